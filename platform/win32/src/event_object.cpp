@@ -1,35 +1,84 @@
-// Events: CreateEventA, SetEvent, ResetEvent, PulseEvent.
+// Events: CreateEventA, SetEvent, ResetEvent, PulseEvent, and events shared
+// with another process.
 #include "event_object.h"
 
+#include <climits>
+#include <utility>
+
+#include "futex.h"
 #include "named_objects.h"
 
 namespace win32 {
 
-bool EventObject::Acquire(ThreadObject&)
+bool EventObject::IsSignalledFor(const ThreadObject&) const
 {
-    if (!manualReset_) signalled_ = false;
+    return cell_ ? cell_->signalled.load() != 0 : signalled_;
+}
+
+bool EventObject::Acquire(ThreadObject& thread)
+{
+    if (!manualReset_) Clear(&thread);
     return false;
+}
+
+void EventObject::SetLocked()
+{
+    if (cell_) {
+        // The other process's waiters sleep on the bell; ours are satisfied below.
+        cell_->signalled.store(1);
+        cell_->bell.fetch_add(1);
+        WakeWord(cell_->bell, INT_MAX, WordScope::Shared);
+    } else {
+        signalled_ = true;
+    }
+    WakeWaiters();
+}
+
+void EventObject::Clear(const ThreadObject* taker)
+{
+    if (!cell_) {
+        signalled_ = false;
+        return;
+    }
+    // A waiter for all of several objects that found this one set sleeps on another
+    // bell; now that it must come again, the waiter chooses afresh.
+    if (cell_->signalled.exchange(0) != 0) RouseWaiters(taker);
 }
 
 void EventObject::Set()
 {
     std::lock_guard guard(WaitLock());
-    signalled_ = true;
-    WakeWaiters();
+    SetLocked();
 }
 
 void EventObject::Reset()
 {
     std::lock_guard guard(WaitLock());
-    signalled_ = false;
+    Clear();
 }
 
 void EventObject::Pulse()
 {
     std::lock_guard guard(WaitLock());
-    signalled_ = true;
-    WakeWaiters();
-    signalled_ = false;
+    SetLocked();
+    Clear();
+}
+
+void EventObject::Share(std::shared_ptr<SharedEventCell> cell)
+{
+    std::shared_ptr<SharedEventCell> previous;
+    std::lock_guard guard(WaitLock());
+    const bool wasSignalled = cell_ ? cell_->signalled.load() != 0 : signalled_;
+    previous = std::exchange(cell_, std::move(cell));
+    if (cell_) cell_->signalled.store(wasSignalled ? 1 : 0);
+    else signalled_ = wasSignalled;
+    RouseWaiters();  // parked waiters sleep on the old bell
+}
+
+std::shared_ptr<SharedEventCell> EventObject::Cell() const
+{
+    std::lock_guard guard(WaitLock());
+    return cell_;
 }
 
 }  // namespace win32
@@ -46,6 +95,26 @@ BOOL WithEvent(HANDLE handle, Operation operation)
 }
 
 }  // namespace
+
+namespace win32 {
+
+BOOL ShareEvent(HANDLE event, std::shared_ptr<SharedEventCell> cell)
+{
+    return WithEvent(event, [&](EventObject& object) { object.Share(std::move(cell)); });
+}
+
+std::shared_ptr<SharedEventCell> SharedCellOf(HANDLE event)
+{
+    const auto object = LookupHandleAs<EventObject>(event);
+    return object ? object->Cell() : nullptr;
+}
+
+HANDLE OpenSharedEvent(std::shared_ptr<SharedEventCell> cell)
+{
+    return InsertHandle(std::make_shared<EventObject>(std::move(cell)));
+}
+
+}  // namespace win32
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name)
 {

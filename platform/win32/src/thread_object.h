@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     DWORD Id() const noexcept { return id_; }
     // Under the wait lock: the thread's record in the wait probe.
     ThreadWaits& Waits() const noexcept { return waits_; }
+    // What the thread sleeps on in its waits; a waker rings it.
+    std::atomic<std::uint32_t>& Bell() noexcept { return bell_; }
 
     // These take the wait lock.
     DWORD ExitCode() const;  // STILL_ACTIVE while the thread runs
@@ -60,6 +64,7 @@ private:
 
     const DWORD id_;
     ThreadWaits& waits_;
+    std::atomic<std::uint32_t> bell_{0};
     // Under the wait lock.
     bool ended_ = false;
     DWORD exitCode_ = STILL_ACTIVE;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <optional>
 
+#include "futex.h"
 #include "immortal.h"
 #include "performance_count.h"
 #include "thread_object.h"
@@ -17,7 +19,11 @@ struct WaitBlock {
     bool waitAll;
     bool done = false;
     DWORD result = WAIT_TIMEOUT;
-    std::condition_variable wake;
+    // What the waiter sleeps on; whoever satisfies the block rings it.
+    std::atomic<std::uint32_t>* bell = &thread.Bell();
+    WordScope scope = WordScope::Process;
+    // A waiter that no one bell can wake in time looks again this often.
+    std::optional<std::chrono::nanoseconds> lookAgain;
 };
 
 std::mutex& WaitLock()
@@ -29,6 +35,9 @@ std::mutex& WaitLock()
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// A wait for any of several events that other processes set has no one bell
+// to sleep on; nothing of the system waits so, and such a wait polls.
+constexpr std::chrono::milliseconds kPollShared{1};
 
 // Under the wait lock: takes the objects the block waits for when it can be
 // satisfied now, and records the result.
@@ -51,6 +60,43 @@ bool TrySatisfy(WaitBlock& block)
     }
     block.done = true;
     return true;
+}
+
+void Ring(WaitBlock& block)
+{
+    block.bell->fetch_add(1);
+    WakeWord(*block.bell, block.scope == WordScope::Shared ? INT_MAX : 1, block.scope);
+}
+
+// Under the wait lock: where the block sleeps. Its thread's own bell, unless it
+// waits on objects another process sets: then the bell of one of those that
+// must still come (all of them must, for a wait on all), which every local
+// waker of the block rings too. True when the block waits on such an object.
+bool ChooseBell(WaitBlock& block)
+{
+    std::atomic<std::uint32_t>* first = nullptr;
+    std::atomic<std::uint32_t>* pending = nullptr;
+    std::size_t shared = 0;
+    for (const auto& object : block.objects) {
+        std::atomic<std::uint32_t>* bell = object->SharedBell();
+        if (bell == nullptr) continue;
+        ++shared;
+        if (first == nullptr) first = bell;
+        if (pending == nullptr && !object->IsSignalledFor(block.thread)) pending = bell;
+    }
+    block.lookAgain.reset();
+    std::atomic<std::uint32_t>* bell = block.waitAll ? pending : first;
+    if (bell == nullptr) {
+        // Every shared object is set: what remains is this process's to signal, and
+        // an object taken back from here rouses its waiters.
+        block.bell = &block.thread.Bell();
+        block.scope = WordScope::Process;
+    } else {
+        block.bell = bell;
+        block.scope = WordScope::Shared;
+        if (!block.waitAll && shared > 1) block.lookAgain = kPollShared;
+    }
+    return shared != 0;
 }
 
 }  // namespace
@@ -79,10 +125,16 @@ void Waitable::WakeWaiters()
             continue;
         }
         Unpark(block);
-        // Notified under the lock: the block lives on the waiter's stack,
-        // and the waiter cannot leave before it has the lock again.
-        block.wake.notify_one();
+        // Rung under the lock: the block lives on the waiter's stack, and the
+        // waiter cannot leave before it has the lock again.
+        Ring(block);
     }
+}
+
+void Waitable::RouseWaiters(const ThreadObject* except)
+{
+    for (WaitBlock* block : waiters_)
+        if (&block->thread != except) Ring(*block);
 }
 
 DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool waitAll, DWORD milliseconds)
@@ -104,10 +156,26 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
     Park(block);
     probe.blocked = true;
     ProbeChanged();
-    if (!deadline) {
-        block.wake.wait(lock, [&] { return block.done; });
-    } else if (!block.wake.wait_until(lock, *deadline, [&] { return block.done; })) {
-        Unpark(block);
+    while (!block.done) {
+        const bool shared = ChooseBell(block);
+        const std::uint32_t rung = block.bell->load();
+        // Another process's set satisfies no block here: look again once the bell is read.
+        if (shared && TrySatisfy(block)) {
+            Unpark(block);
+            break;
+        }
+        std::optional<std::chrono::nanoseconds> timeout = block.lookAgain;
+        if (deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) {
+                Unpark(block);
+                break;
+            }
+            timeout = timeout ? std::min(*timeout, left) : left;
+        }
+        lock.unlock();
+        SleepOnWord(*block.bell, rung, timeout, block.scope);
+        lock.lock();
     }
     probe.blocked = false;
     probe.leftAt = probe.wokeAt = ReadPerformanceCount();

@@ -4,9 +4,15 @@
 // parked blocks in arrival order, taking the objects on the waiter's behalf
 // while still holding the lock, so a wait on several objects takes all of
 // them at one moment or none.
+//
+// An event may keep its state in memory another process shares (see
+// win32/shared_events.h). Nobody here satisfies a block when the other
+// process sets it, so a waiter on such an event sleeps on the event's bell,
+// which every set rings, and takes what it waits for itself when it wakes.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -32,10 +38,16 @@ public:
     // (an auto-reset event resets, a semaphore count goes, a mutex becomes
     // owned). True when the wait is to report the object as abandoned.
     virtual bool Acquire(ThreadObject& thread) = 0;
+    // Under the wait lock: the bell another process rings when it changes
+    // the object's state, or null for an object of this process alone.
+    virtual std::atomic<std::uint32_t>* SharedBell() const noexcept { return nullptr; }
 
 protected:
     // Under the wait lock, after the object may have become signalled.
     void WakeWaiters();
+    // Under the wait lock: every parked waiter but those of `except` looks
+    // again, satisfied or not (after the object changed how it is waited for).
+    void RouseWaiters(const ThreadObject* except = nullptr);
 
 private:
     friend void Park(WaitBlock& block);
