@@ -10,9 +10,11 @@
 
 namespace {
 
+// The programs these tests start are served by the test's own cards, on their
+// real-time clock as a program's are.
 class Registration : public AsioDriverTest {
 protected:
-    Registration() { Boot(); }
+    Registration() { Boot({machine::MakePreset("default")}, {.clock = machine::ClockMode::RealTime}); }
 
     static hosts::ServerCallResult Call(const std::string& path, hosts::ServerCall call)
     {

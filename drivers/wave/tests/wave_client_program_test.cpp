@@ -1,6 +1,6 @@
 // The wave-client program as a user runs it: a child process on the test's
-// machine directory (it inherits ZAVO_MACHINE), booting the machine itself
-// and streaming in real time.
+// machine directory (it inherits ZAVO_MACHINE), whose cards the machine
+// service runs, streaming in real time.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -31,7 +31,10 @@ ProgramRun RunProgram(const std::string& arguments, const std::string& driver = 
 
 }  // namespace
 
-class WaveClientProgramTest : public WaveTest {};
+class WaveClientProgramTest : public WaveTest {
+protected:
+    WaveClientProgramTest() { Boot({machine::MakePreset("default")}, {.hosting = machine::CardHosting::Served}); }
+};
 
 TEST_F(WaveClientProgramTest, ListsEveryDeviceOfTheDefaultMachine)
 {

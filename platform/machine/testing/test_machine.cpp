@@ -1,10 +1,13 @@
 #include "machine_testing/test_machine.h"
 
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "machine/machine.h"
 #include "machine/profile.h"
+#include "machine/service.h"
 #include "win32/errors.h"
 #include "win32/registry.h"
 #include "win32_testing/temp_machine_dir.h"
@@ -26,6 +29,7 @@ bool SetValue(HKEY key, const char* name, DWORD type, const std::string& bytes)
 struct TestMachine::TempDir {
     win32_testing::TempMachineDir directory;
     machine::ClockMode previousClock = machine::DefaultClockMode();
+    machine::CardHosting previousHosting = machine::DefaultCardHosting();
 };
 
 std::vector<machine::CardConfig> Cards(std::initializer_list<std::string> presets)
@@ -51,18 +55,19 @@ TestMachine::TestMachine(std::vector<machine::CardConfig> cards, TestMachineOpti
         Reboot();
     } catch (...) {
         // No destructor runs for a half-made machine: leave none behind for the next test.
-        machine_.reset();
-        machine::ShutDownMachine();
-        machine::SetDefaultClockMode(directory_->previousClock);
+        ShutDown();
         throw;
     }
 }
 
-TestMachine::~TestMachine()
+TestMachine::~TestMachine() { ShutDown(); }
+
+void TestMachine::ShutDown()
 {
-    machine_.reset();
+    StopCards();
     machine::ShutDownMachine();
     machine::SetDefaultClockMode(directory_->previousClock);
+    machine::SetCardHosting(directory_->previousHosting);
 }
 
 const std::filesystem::path& TestMachine::Directory() const noexcept { return directory_->directory.path(); }
@@ -93,12 +98,30 @@ void TestMachine::AddDeviceNode(const std::string& instanceId, const std::vector
     if (!written) throw std::runtime_error("the values of the device node " + instanceId + " cannot be written");
 }
 
+// The cards go: in-process ones with their service, served ones with the machine service
+// (which saves their state as it ends), before the directory does.
+void TestMachine::StopCards()
+{
+    service_.reset();
+    const bool served = machine_ && machine_->Hosting() == machine::CardHosting::Served;
+    machine_.reset();
+    if (!served) return;
+    try {
+        machine::StopService(Directory());
+    } catch (const machine::ServiceError& error) {
+        ADD_FAILURE() << error.what();
+    }
+}
+
 void TestMachine::Reboot()
 {
-    machine_.reset();
+    StopCards();
     machine::SetDefaultClockMode(options_.clock);
+    machine::SetCardHosting(options_.hosting);
     machine_ = machine::RebootMachine();
     if (!machine_->Problems().empty()) throw std::runtime_error(machine_->Problems());
+    if (options_.hosting == machine::CardHosting::InProcess)
+        service_ = std::make_unique<machine::CardService>(machine_, machine::ServiceOptions{false, {}});
 }
 
 }  // namespace machine_testing

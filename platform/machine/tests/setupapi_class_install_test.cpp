@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "machine/card_driver_hooks.h"
@@ -100,8 +103,9 @@ TEST_F(SetupApiClassInstall, ChangeStateRestartsTheCardOnlyWhenNoFileIsOpen)
     EXPECT_EQ(GetLastError(), ERROR_DEVICE_IN_USE);
 }
 
-// Another process of the machine, say an ASIO host, holds the card open until it is let go:
-// it closes its file, or it is killed with the file open.
+// Another program of the machine, say an ASIO host, holds the card open until it is let go:
+// it closes its file, or it is killed with the file open. It reaches the card as programs
+// do, through the service, which this test's cards are.
 TEST_F(SetupApiClassInstall, ARestartIsRefusedWhileAnotherProcessHasAFileOfTheCardOpen)
 {
     ASSERT_EQ(SetParams(PropertyChange()), TRUE);
@@ -113,6 +117,8 @@ TEST_F(SetupApiClassInstall, ARestartIsRefusedWhileAnotherProcessHasAFileOfTheCa
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
+            machine::SetCardHosting(machine::CardHosting::Served);
+            machine::RebootMachine();
             HANDLE file = machine_tests::OpenCard(machine_.InterfacePath(0));
             const char ok = file != INVALID_HANDLE_VALUE ? 1 : 0;
             char go = 0;
@@ -138,6 +144,10 @@ TEST_F(SetupApiClassInstall, ARestartIsRefusedWhileAnotherProcessHasAFileOfTheCa
         else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         close(opened[0]);
         close(release[1]);
+        // A program's end reaches the service as its connection closes, soon after.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (machine_.Hooks(0).OpenFiles() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(SetupDiChangeState(set_, &node_), TRUE);
     }
 }

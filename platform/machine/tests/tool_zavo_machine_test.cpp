@@ -2,12 +2,14 @@
 // test's own.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "machine/machine.h"
 #include "machine/profile.h"
+#include "machine/service.h"
 #include "setupapi_test_support.h"
 #include "win32_testing/temp_machine_dir.h"
 
@@ -37,7 +39,11 @@ std::string ProfileText(const std::filesystem::path& directory)
 
 class ToolZavoMachine : public win32_testing::MachineTest {
 protected:
-    void TearDown() override { machine::ShutDownMachine(); }
+    void TearDown() override
+    {
+        machine::ShutDownMachine();
+        machine::StopService(machine().path());
+    }
 };
 
 TEST_F(ToolZavoMachine, ListsPresetsAndTheDefaultMachine)
@@ -106,6 +112,52 @@ TEST_F(ToolZavoMachine, ABadRequestSaysWhyAndChangesNothing)
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.arguments << "\n" << run.output;
         EXPECT_EQ(ProfileText(machine().path()), before) << c.arguments;
+    }
+}
+
+// The service that runs the cards: shown, following the cards the command adds, stopped.
+TEST_F(ToolZavoMachine, ShowsTheServiceItsProgramsAndCardsAndStopsIt)
+{
+    const std::string none = "no machine service is running for " + machine().path().string();
+    EXPECT_NE(Command("status").output.find(none), std::string::npos);
+
+    HANDLE file = machine_tests::OpenCard(machine::InterfacePath(machine::MakePreset("default")));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ToolRun run = Command("status");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("programs:\n  " + std::to_string(::getpid()) + " machine_tests: 1 open file\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\"Zavo24 8x8\" (4&1a2b3c4d&0&2010): 1 open file"), std::string::npos) << run.output;
+
+    // A card added while the service runs is served at once.
+    ASSERT_EQ(Command("add tarnex-a0").status, 0);
+    machine::RebootMachine();
+    HANDLE added = machine_tests::OpenCard(machine_tests::CardPaths().at(1));
+    EXPECT_NE(added, INVALID_HANDLE_VALUE);
+    CloseHandle(added);
+
+    run = Command("stop");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("stopped the machine service "), std::string::npos) << run.output;
+    DWORD returned = 0, version = 0;
+    EXPECT_EQ(DeviceIoControl(file, 0x1D2000, nullptr, 0, &version, 4, &returned, nullptr), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    CloseHandle(file);
+    EXPECT_NE(Command("status").output.find(none), std::string::npos);
+    EXPECT_NE(Command("stop").output.find(none), std::string::npos);
+}
+
+TEST_F(ToolZavoMachine, ServesInTheForegroundUntilNoProgramCameForItsPersistence)
+{
+    ToolRun run = Command("serve --persist 0.2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("serving the machine " + machine().path().string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no program for 200 ms"), std::string::npos) << run.output;
+    for (const char* wrong : {"serve --persist x", "serve --persist -1", "serve --persist", "serve now"}) {
+        run = Command(wrong);
+        EXPECT_EQ(run.status, 2) << wrong;
+        EXPECT_NE(run.output.find("usage:"), std::string::npos) << wrong;
     }
 }
 

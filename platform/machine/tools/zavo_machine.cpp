@@ -1,6 +1,7 @@
-// zavo-machine: which cards the simulated computer has. Lists the card
-// presets and the installed cards, adds a card or removes one, so that the
-// console and the drivers can be run against other hardware.
+// zavo-machine: which cards the simulated computer has, and the service that
+// runs their drivers. Lists the card presets and the installed cards, adds a
+// card or removes one, so that the console and the drivers can be run
+// against other hardware; runs the machine service, shows it and stops it.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "machine/machine.h"
 #include "machine/profile.h"
+#include "machine/service.h"
+#include "serve.h"
 #include "win32/machine_dir.h"
 
 namespace {
@@ -18,7 +21,11 @@ constexpr char kUsage[] =
     "       zavo-machine list\n"
     "       zavo-machine add PRESET [--instance ID] [--name NAME] [--absent]\n"
     "       zavo-machine remove INSTANCE\n"
-    "The machine lives in $ZAVO_MACHINE, else ~/.local/state/zavo-machine.\n";
+    "       zavo-machine status\n"
+    "       zavo-machine stop\n"
+    "       zavo-machine serve [--persist SECONDS]\n"
+    "The machine lives in $ZAVO_MACHINE, else ~/.local/state/zavo-machine. Programs start\n"
+    "its service when they first open a card; it ends a few seconds after the last one.\n";
 
 int Usage(const char* why)
 {
@@ -113,6 +120,33 @@ int Remove(const std::vector<std::string_view>& args)
     }
 }
 
+int Status()
+{
+    const auto directory = win32::MachineDirectory();
+    if (const auto status = machine::ServiceStatus(directory)) {
+        std::fputs(status->c_str(), stdout);
+        return 0;
+    }
+    std::printf("no machine service is running for %s\n", directory.string().c_str());
+    return 0;
+}
+
+int Stop()
+{
+    const auto directory = win32::MachineDirectory();
+    try {
+        if (const auto pid = machine::StopService(directory)) {
+            std::printf("stopped the machine service %ld\n", *pid);
+            return 0;
+        }
+    } catch (const machine::ServiceError& error) {
+        std::fprintf(stderr, "zavo-machine: %s\n", error.what());
+        return 1;
+    }
+    std::printf("no machine service is running for %s\n", directory.string().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +158,9 @@ int main(int argc, char** argv)
     if (command == "list" && args.empty()) return List();
     if (command == "add") return Add(args);
     if (command == "remove") return Remove(args);
+    if (command == "status" && args.empty()) return Status();
+    if (command == "stop" && args.empty()) return Stop();
+    if (command == "serve") return zavo_machine::Serve(args, Usage);
     if (command == "help" || command == "--help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -3,9 +3,16 @@
 // the card driver with the dialog's buttons held meanwhile, the reboot offer
 // on Windows 95/98/Me, and the meter timer ticking through every nested
 // dialog and box.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "console/peak_meter.h"
 #include "dialog_fixture.h"
@@ -65,6 +72,33 @@ TEST_F(WaveRestart, ACardInUseIsNotRestartedAndTheUserIsTold)
     EXPECT_FALSE(Restarted());
     EXPECT_FALSE(Hooks().Settings().waveConfigInEffect) << "sent, for the next restart";
     ExpectButtons(*dialog_, "&OK", true);
+}
+
+// A media player plays on the card's first pair, in a program of its own: the card is in
+// use, and the user is told so without being asked anything.
+TEST_F(WaveRestart, ACardAnotherProgramPlaysOnIsInUse)
+{
+    char program[] = ZAVO_WAVE_CLIENT_PATH;
+    char driverOption[] = "--driver", driver[] = ZAVO_WAVE_DRIVER_PATH, play[] = "play", device[] = "0",
+         seconds[] = "60";
+    char* arguments[] = {program, driverOption, driver, play, device, seconds, nullptr};
+    pid_t player = 0;
+    ASSERT_EQ(posix_spawn(&player, program, nullptr, nullptr, arguments, environ), 0);
+    const auto reserved = [this] {
+        for (const machine::TransportInfo& transport : Hooks().Transports())
+            if (!transport.reservations.empty()) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!reserved() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(reserved()) << "the player did not open its device";
+
+    ChangeAndApply();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{InUse}));
+    EXPECT_FALSE(Restarted());
+    ::kill(player, SIGKILL);
+    ::waitpid(player, nullptr, 0);
 }
 
 TEST_F(WaveRestart, WaitingForTheComputersRestartSendsNothingMore)

@@ -38,6 +38,8 @@ struct CardConfig {
     std::uint16_t capabilityFlags = 0x8000;           // DRIVER_FLAG_WAVE_LINK 0x8000, DIG_IN_AUTO_MUTE 0x4000
     std::vector<std::uint32_t> sampleRates;           // empty: the family's default set
     std::uint32_t pipeLatency = 32;                   // samples, every pipe and direction
+
+    bool operator==(const CardConfig&) const = default;
 };
 
 // The device id that goes with a family code (1801 for the first generation, else 3410).

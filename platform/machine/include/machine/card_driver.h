@@ -3,7 +3,7 @@
 // hands CreateFileA on the card's interface path to OpenFile.
 #pragma once
 
-#include <filesystem>
+#include <cstdint>
 #include <memory>
 
 #include "machine/card_config.h"
@@ -14,9 +14,7 @@ namespace machine {
 
 class CardDriver {
 public:
-    // The machine directory holds the card's lock file, through which a restart sees the
-    // card's files open in other processes; without one, only this process's files count.
-    explicit CardDriver(CardConfig config, const std::filesystem::path& machineDirectory = {});
+    explicit CardDriver(CardConfig config);
     ~CardDriver();
     CardDriver(const CardDriver&) = delete;
     CardDriver& operator=(const CardDriver&) = delete;
@@ -24,14 +22,18 @@ public:
     const CardConfig& Config() const noexcept;
 
     // A new open file of this card (the driver's per-open-file object); nullptr with
-    // `error` set (ERROR_FILE_NOT_FOUND for an absent card, ERROR_DEVICE_IN_USE while
-    // another process restarts it for longer than an open waits).
-    std::shared_ptr<win32::DeviceFile> OpenFile(DWORD& error);
+    // `error` set (ERROR_FILE_NOT_FOUND for an absent card). `id`, when given, receives
+    // the driver's number for the file.
+    std::shared_ptr<win32::DeviceFile> OpenFile(DWORD& error, std::uint64_t* id = nullptr);
 
     // The restart that SetupDiChangeState asks for. FALSE with `error` set when refused
-    // (a file of the card is open in any process of the machine, the card is absent, or
-    // a test refuses it).
+    // (a file of the card is open, the card is absent, or a test refuses it). One driver
+    // serves every program of the machine, so its files are all there are.
     BOOL Restart(DWORD& error);
+
+    // Writes the card's settings and mixer state to the registry where they changed
+    // since the driver read or last wrote them (the last close and a restart do so too).
+    void SaveState();
 
     // Test hooks, the request log and the state read-back are declared in
     // machine/card_driver_hooks.h.

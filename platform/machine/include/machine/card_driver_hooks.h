@@ -177,8 +177,8 @@ public:
     std::string DumpRegistry() const;
 
     // ---- Whole-card state ----------------------------------------------------------------
-    // Back to a clean card: defaults, no hooks, empty log. Files stay open but their
-    // sessions end. Nothing is written to the registry.
+    // Back to a clean card: defaults, no hooks, empty log, cookies issued from the first
+    // again. Files stay open but their sessions end. Nothing is written to the registry.
     void Reset();
     // Forgets the in-process state, as a new process would: the next open loads the
     // card's saved settings again. Refused (false) while a file is open.

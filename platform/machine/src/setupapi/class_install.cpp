@@ -1,6 +1,5 @@
 // The class installer: the property-change restart of a card's driver and
 // the removal of a device node.
-#include "machine/card_driver.h"
 #include "machine/machine.h"
 #include "setupapi.h"
 #include "setupapi/device_info_set.h"
@@ -22,13 +21,8 @@ bool NodeGone(const machine::setupapi::Element& element)
 // The restart, on the machine running now: a set may be older than a reboot.
 BOOL Restart(const machine::setupapi::Element& element)
 {
-    const auto machine = machine::CurrentMachine();
-    if (machine::CardDriver* card = machine->FindByInstanceId(element.instanceId)) {
-        DWORD error = ERROR_SUCCESS;
-        return card->Restart(error) == TRUE ? TRUE : Fail(error);
-    }
-    // Other hardware restarts without anything to show for it; absent hardware cannot.
-    return machine->IsPresent(element.instanceId) ? TRUE : Fail(ERROR_DEVICE_IN_USE);
+    DWORD error = ERROR_SUCCESS;
+    return machine::CurrentMachine()->Restart(element.instanceId, error) == TRUE ? TRUE : Fail(error);
 }
 
 }  // namespace

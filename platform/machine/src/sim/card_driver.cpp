@@ -19,22 +19,24 @@ std::atomic<ClockMode> defaultClockMode{ClockMode::RealTime};
 void SetDefaultClockMode(ClockMode mode) { defaultClockMode = mode; }
 ClockMode DefaultClockMode() { return defaultClockMode; }
 
-CardDriver::CardDriver(CardConfig config, const std::filesystem::path& machineDirectory)
-    : impl_(std::make_unique<Impl>(std::move(config), machineDirectory))
+CardDriver::CardDriver(CardConfig config) : impl_(std::make_unique<Impl>(std::move(config)))
 {
 }
 CardDriver::~CardDriver() = default;
 
 const CardConfig& CardDriver::Config() const noexcept { return impl_->Config(); }
-std::shared_ptr<win32::DeviceFile> CardDriver::OpenFile(DWORD& error) { return impl_->OpenFile(error); }
+std::shared_ptr<win32::DeviceFile> CardDriver::OpenFile(DWORD& error, std::uint64_t* id)
+{
+    return impl_->OpenFile(error, id);
+}
 BOOL CardDriver::Restart(DWORD& error) { return impl_->Restart(error); }
+void CardDriver::SaveState() { impl_->SaveState(); }
 
-CardDriver::Impl::Impl(CardConfig config, const std::filesystem::path& machineDirectory)
+CardDriver::Impl::Impl(CardConfig config)
     : original_(std::move(config)),
       config_(original_),
       mixer_(sim::MixerState::Defaults(config_)),
       settings_(sim::CardSettings::Defaults(config_)),
-      files_(machineDirectory, config_),
       audio_(config_),
       clock_(mutex_, DefaultClockMode()),
       gate_(std::make_shared<Gate>())
@@ -52,49 +54,57 @@ CardDriver::Impl::~Impl()
     clock_.Stop();
 }
 
-std::shared_ptr<win32::DeviceFile> CardDriver::Impl::OpenFile(DWORD& error)
+std::shared_ptr<win32::DeviceFile> CardDriver::Impl::OpenFile(DWORD& error, std::uint64_t* id)
 {
     std::lock_guard guard(mutex_);
     if (!config_.present) {
         error = ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
-    const std::optional<std::uint64_t> id = files_.Open();
-    if (!id) {
-        error = ERROR_DEVICE_IN_USE;
-        return nullptr;
-    }
     stored_.LoadOnce(config_, mixer_, settings_);
-    return std::make_shared<sim::SimFile>(gate_, *id);
+    const std::uint64_t file = files_.Open();
+    if (id != nullptr) *id = file;
+    return std::make_shared<sim::SimFile>(gate_, file);
 }
 
 void CardDriver::Impl::Cleanup(std::uint64_t file)
 {
-    std::lock_guard guard(mutex_);
-    if (!files_.IsOpen(file)) return;
-    sessions_.CloseFile(file);
-    transports_.CloseFile(file, files_);
-    // The last file saves the card's state while the card is still shared.
-    files_.Close(file, [this] { stored_.Save(config_, mixer_, settings_); });
+    {
+        std::lock_guard guard(mutex_);
+        if (!files_.IsOpen(file)) return;
+        sessions_.CloseFile(file);
+        transports_.CloseFile(file, files_);
+        if (!files_.Close(file)) return;
+    }
+    SaveState();  // the last file: what the programs set is kept
+}
+
+void CardDriver::Impl::SaveState()
+{
+    std::lock_guard saving(saving_);
+    std::unique_lock lock(mutex_);
+    if (!stored_.Unsaved(mixer_, settings_)) return;
+    const CardConfig config = config_;
+    const sim::MixerState mixer = mixer_;
+    const sim::CardSettings settings = settings_;
+    lock.unlock();
+    stored_.Save(config, mixer, settings);
 }
 
 BOOL CardDriver::Impl::Restart(DWORD& error)
 {
-    std::lock_guard guard(mutex_);
-    if (!files_.Empty() || !config_.present || faults_.refuseRestart) {
-        error = ERROR_DEVICE_IN_USE;
-        return FALSE;
+    {
+        std::lock_guard guard(mutex_);
+        if (!files_.Empty() || !config_.present || faults_.refuseRestart) {
+            error = ERROR_DEVICE_IN_USE;
+            return FALSE;
+        }
+        stored_.LoadOnce(config_, mixer_, settings_);  // the restart starts from what was kept
+        settings_.effectiveWaveConfig = settings_.storedWaveConfig;
+        settings_.waveConfigInEffect = !faults_.restartLeavesConfigPending;
+        settings_.name = settings_.pendingName;
     }
-    // Held until the restart is saved, so that no other process opens the card meanwhile.
-    const std::optional<sim::UniqueFd> hold = files_.HoldForRestart();
-    if (!hold) {
-        error = ERROR_DEVICE_IN_USE;  // a file of the card is open in another process
-        return FALSE;
-    }
-    settings_.effectiveWaveConfig = settings_.storedWaveConfig;
-    settings_.waveConfigInEffect = !faults_.restartLeavesConfigPending;
-    settings_.name = settings_.pendingName;
-    stored_.Save(config_, mixer_, settings_);
+    SaveState();
     return TRUE;
 }
 
@@ -113,6 +123,7 @@ void CardDriver::Impl::Reset()
     settings_ = sim::CardSettings::Defaults(config_);
     faults_ = {};
     log_ = {};
+    nextCookie_ = kFirstCookie;
     audio_.Reset();
     clock_.SetMode(DefaultClockMode());
     if (clock_.Mode() == ClockMode::RealTime && clock_.Started()) clock_.Wake();

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,13 +87,13 @@ struct RequestLog {
 
 class CardDriver::Impl {
 public:
-    Impl(CardConfig config, const std::filesystem::path& machineDirectory);
+    explicit Impl(CardConfig config);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     const CardConfig& Config() const noexcept { return config_; }
-    std::shared_ptr<win32::DeviceFile> OpenFile(DWORD& error);
+    std::shared_ptr<win32::DeviceFile> OpenFile(DWORD& error, std::uint64_t* id);
     BOOL Restart(DWORD& error);
 
     // From the card's open files.
@@ -124,7 +123,8 @@ public:
     bool StartClock();
     double Rate() const noexcept { return settings_.sampleRate; }
 
-    // Registry.
+    // Registry. Takes the card's lock only to copy the state.
+    void SaveState();
     void WriteWaveConfigValue() const { sim::StoredState::WriteWaveConfig(config_, settings_.storedWaveConfig); }
     std::string DumpRegistry() const { return sim::StoredState::Dump(config_); }
 
@@ -160,6 +160,7 @@ private:
     const CardConfig original_;  // as built, before any test changed it
     CardConfig config_;
     std::mutex mutex_;
+    std::mutex saving_;  // one save at a time, taken before the card's lock
     sim::MixerState mixer_;
     sim::CardSettings settings_;
     sim::Faults faults_;
@@ -171,7 +172,8 @@ private:
     sim::CardAudio audio_;
     sim::CardClock clock_;
     std::shared_ptr<Gate> gate_;
-    std::uint32_t nextCookie_ = 0x00010001;
+    static constexpr std::uint32_t kFirstCookie = 0x00010001;
+    std::uint32_t nextCookie_ = kFirstCookie;
 };
 
 }  // namespace machine

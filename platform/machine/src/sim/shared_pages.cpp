@@ -1,54 +1,64 @@
-// Shared pages below 4 GiB.
+// Shared pages below 4 GiB, and the table that finds them by address.
 #include "shared_pages.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <utility>
+#include <mutex>
+#include <unordered_map>
 
 namespace machine::sim {
+namespace {
+
+// The descriptors of the pages alive now, by address. A descriptor stays with its
+// pages when they move, and is forgotten here before they let it go.
+struct LivePages {
+    std::mutex lock;
+    std::unordered_map<std::uint32_t, int> byAddress;
+};
+
+LivePages& Live()
+{
+    static auto* live = new LivePages;  // pages may be released by static destructors
+    return *live;
+}
+
+}  // namespace
 
 SharedPages SharedPages::Allocate(std::size_t bytes)
 {
-    if (bytes == 0) return {};
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t size = (bytes + page - 1) / page * page;
-    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (base == MAP_FAILED) return {};
-    if (reinterpret_cast<std::uintptr_t>(base) + size > (std::uintptr_t{1} << 32)) {
-        munmap(base, size);  // the address would not fit the record
-        return {};
+    SharedPages pages;
+    pages.memory_ = SharedMemory::Create(bytes, Placement::Below4GiB, "zavo card pages");
+    if (pages.memory_) {
+        std::lock_guard guard(Live().lock);
+        Live().byAddress[pages.Address()] = pages.memory_.Descriptor();
     }
-    return SharedPages(base, size);
+    return pages;
 }
 
 SharedPages::~SharedPages() { Release(); }
-
-SharedPages::SharedPages(SharedPages&& other) noexcept
-    : base_(std::exchange(other.base_, nullptr)), size_(std::exchange(other.size_, 0))
-{
-}
 
 SharedPages& SharedPages::operator=(SharedPages&& other) noexcept
 {
     if (this != &other) {
         Release();
-        base_ = std::exchange(other.base_, nullptr);
-        size_ = std::exchange(other.size_, 0);
+        memory_ = std::move(other.memory_);
     }
     return *this;
 }
 
-std::uint32_t SharedPages::Address() const noexcept
+UniqueFd SharedPages::DescriptorAt(std::uint32_t address)
 {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(base_));
+    std::lock_guard guard(Live().lock);
+    const auto found = Live().byAddress.find(address);
+    return found != Live().byAddress.end() ? DuplicateDescriptor(found->second) : UniqueFd();
 }
 
 void SharedPages::Release() noexcept
 {
-    if (base_ != nullptr) munmap(base_, size_);
-    base_ = nullptr;
-    size_ = 0;
+    if (!memory_) return;
+    {
+        std::lock_guard guard(Live().lock);
+        Live().byAddress.erase(memory_.Address());
+    }
+    memory_ = SharedMemory();
 }
 
 }  // namespace machine::sim

@@ -168,6 +168,7 @@ void StoredState::LoadOnce(const CardConfig& card, MixerState& mixer, CardSettin
     if (loaded_) return;
     loaded_ = true;
     const RegKey key = RegKey::Open(DeviceParametersKey(card));
+    std::lock_guard guard(lock_);
     persisted_.reset();
     if (!key) return;  // a card never opened before: its defaults
     GetRecord(key, kWaveConfig, settings.storedWaveConfig);
@@ -187,13 +188,21 @@ void StoredState::LoadOnce(const CardConfig& card, MixerState& mixer, CardSettin
     persisted_.emplace(mixer, settings);
 }
 
+bool StoredState::Unsaved(const MixerState& mixer, const CardSettings& settings) const
+{
+    if (!loaded_) return false;  // nothing was read yet, so nothing may be written over it
+    std::lock_guard guard(lock_);
+    return !persisted_ || persisted_->first != mixer || persisted_->second != settings;
+}
+
 void StoredState::Save(const CardConfig& card, const MixerState& mixer, const CardSettings& settings)
 {
-    // Drivers open and close the card around every use; most closes change nothing.
-    if (persisted_ && persisted_->first == mixer && persisted_->second == settings) return;
     RegKey key = ParametersForWriting(card);
-    if (!key) return;  // the state stays in the card for this process; a removed card's goes with it
-    persisted_.emplace(mixer, settings);
+    if (!key) return;  // the state stays in the card driver; a removed card's goes with it
+    {
+        std::lock_guard guard(lock_);
+        persisted_.emplace(mixer, settings);
+    }
     key.SetBinary(kWaveConfig, BytesOf(settings.storedWaveConfig));
     key.SetBinary(kEffectiveWaveConfig, BytesOf(settings.effectiveWaveConfig));
     key.SetDword(kWaveConfigInEffect, settings.waveConfigInEffect ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "machine/machine.h"
 #include "common/text.h"
 #include "machine/profile.h"
+#include "machine/service.h"
 #include "tree/device_tree.h"
 #include "win32/machine_dir.h"
 
@@ -35,6 +36,7 @@ void InstallCard(const CardConfig& card)
         throw std::invalid_argument("the card's device node could not be written to the registry");
     }
     RebootMachine();
+    NotifyCardsChanged(directory);
 }
 
 CardConfig UninstallCard(std::string_view instance)
@@ -54,10 +56,11 @@ CardConfig UninstallCard(std::string_view instance)
                                     "\"; edit the profile to tell them apart");
     const CardConfig removed = profile.cards[found];
     profile.cards.erase(profile.cards.begin() + static_cast<std::ptrdiff_t>(found));
-    ShutDownMachine();  // its drivers save what they keep before the node goes
+    ShutDownMachine();  // in-process drivers save what they keep before the node goes
     SaveProfile(directory, profile);
     tree::RemoveNode(DeviceInstanceId(removed));
     RebootMachine();
+    NotifyCardsChanged(directory);
     return removed;
 }
 

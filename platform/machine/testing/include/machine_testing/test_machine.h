@@ -11,9 +11,13 @@
 // The constructor makes a fresh temporary directory, points ZAVO_MACHINE at
 // it, writes a profile holding the cards and boots the machine in this
 // process, so SetupAPI finds the cards and CreateFileA opens them exactly as
-// in a program. The destructor shuts the machine down (every handle of its
-// cards should be closed by then), restores ZAVO_MACHINE and removes the
-// directory. One TestMachine at a time per process.
+// in a program. The cards' drivers run in this process, where the hooks
+// reach them, and they are the machine's service too: a program the test
+// starts on the directory is served by these very cards, as by the machine
+// service, and no other service can start there. The destructor shuts the
+// machine down (every handle of its cards should be closed by then; a
+// program still connected loses its cards), restores ZAVO_MACHINE and
+// removes the directory. One TestMachine at a time per process.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +30,11 @@
 #include "machine/card_config.h"
 #include "machine/card_driver.h"
 #include "machine/card_driver_hooks.h"
+#include "machine/machine.h"
 
 namespace machine {
 class Machine;
+class CardService;
 }
 
 namespace machine_testing {
@@ -36,6 +42,11 @@ namespace machine_testing {
 struct TestMachineOptions {
     // How the cards' transports tick: Manual (Advance on the test thread) or RealTime.
     machine::ClockMode clock = machine::ClockMode::Manual;
+    // Where the cards' drivers run. InProcess: here, with their hooks. Served: in a
+    // machine service of the directory's own, started by the first open of a card here
+    // or in a program the test starts, with a real-time clock and no hooks, as for
+    // programs; the machine stops it when it goes.
+    machine::CardHosting hosting = machine::CardHosting::InProcess;
 };
 
 // Presets by name, each given a distinct instance in the order listed
@@ -59,6 +70,7 @@ public:
 
     // The cards in the order given (profile order; SetupAPI lists interfaces in this order).
     std::size_t CardCount() const;
+    // The card's driver, of an in-process machine (std::logic_error for a served one).
     machine::CardDriver& Card(std::size_t index) const;
     machine::CardHooks Hooks(std::size_t index) const { return machine::Hooks(Card(index)); }
     const machine::CardConfig& Config(std::size_t index) const;
@@ -82,10 +94,14 @@ public:
     machine::Machine& Machine() const noexcept { return *machine_; }
 
 private:
+    void StopCards();
+    void ShutDown();
+
     struct TempDir;
     std::unique_ptr<TempDir> directory_;
     TestMachineOptions options_;
     std::shared_ptr<machine::Machine> machine_;
+    std::unique_ptr<machine::CardService> service_;
 };
 
 }  // namespace machine_testing

@@ -1,0 +1,13 @@
+// `zavo-machine serve`: the machine service's program.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace zavo_machine {
+
+// Runs the service of the current machine directory until it ends; the exit status.
+// `usage` reports a wrong command line.
+int Serve(const std::vector<std::string_view>& args, int (*usage)(const char* why));
+
+}  // namespace zavo_machine
