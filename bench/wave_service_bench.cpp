@@ -56,6 +56,7 @@ void Service(benchmark::State& state, hosts::WaveDirection direction, DWORD size
                 client.AddBuffer(stream, *header);
             }
         });
+        win32::StartWaitProbe();  // the worker's waits tell when its service began and ended
         const std::size_t created = win32::CreatedThreads().size();
         for (auto& buffer : buffers) {
             if (out) {

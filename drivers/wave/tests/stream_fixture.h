@@ -24,6 +24,7 @@ class StreamTest : public WaveTest {
 public:
     StreamTest() : createdBefore_(win32::CreatedThreads().size())
     {
+        win32::StartWaitProbe();  // the tests step with the workers through their waits
         Hooks().SetWaveBufferSizeRaw(kPeriod);
         Load();
     }

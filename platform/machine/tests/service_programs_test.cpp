@@ -42,7 +42,15 @@ bool Within(std::chrono::milliseconds limit, Done done)
     return true;
 }
 
-bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0; }
+// Ended: gone, or a zombie its new parent has not reaped yet.
+bool ProcessGone(pid_t pid)
+{
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto state = text.rfind(") ");
+    return state != std::string::npos && state + 2 < text.size() && text[state + 2] == 'Z';
+}
 
 class ServicePrograms : public ::testing::Test, protected Requests {
 protected:

@@ -2,6 +2,7 @@
 // waits themselves change, so that a probe reads them at one moment.
 #include "thread_probe.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,6 +27,8 @@ Probe& TheProbe()
     return *probe;
 }
 
+std::atomic<bool> started{false};
+
 // Waits under the wait lock until `done` holds for the thread's record.
 template <typename Done>
 bool WaitForRecord(DWORD threadId, DWORD timeoutMs, Done done)
@@ -39,6 +42,10 @@ bool WaitForRecord(DWORD threadId, DWORD timeoutMs, Done done)
 }
 
 }  // namespace
+
+void StartWaitProbe() { started.store(true, std::memory_order_relaxed); }
+
+bool WaitProbeStarted() noexcept { return started.load(std::memory_order_relaxed); }
 
 ThreadWaits& ProbeRecord(DWORD id) { return TheProbe().threads[id]; }
 

@@ -5,6 +5,9 @@
 
 namespace win32 {
 
+// Whether the probe watches waits: one relaxed load.
+bool WaitProbeStarted() noexcept;
+
 // Under the wait lock: the record of thread `id`, made on first use. It
 // lives as long as the process, so that a thread's end stays readable.
 ThreadWaits& ProbeRecord(DWORD id);

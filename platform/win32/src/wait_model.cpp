@@ -10,6 +10,7 @@
 #include "immortal.h"
 #include "performance_count.h"
 #include "thread_object.h"
+#include "thread_probe.h"
 
 namespace win32 {
 
@@ -144,18 +145,23 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
     if (milliseconds != INFINITE) deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
 
     WaitBlock block{CurrentThreadObjectRef(), objects, waitAll};
-    const LONGLONG enteredAt = ReadPerformanceCount();
+    const bool probing = WaitProbeStarted();
+    const LONGLONG enteredAt = probing ? ReadPerformanceCount() : 0;
     std::unique_lock lock(WaitLock());
     ThreadWaits& probe = block.thread.Waits();
-    ++probe.waitsEntered;
-    probe.enteredAt = enteredAt;
+    if (probing) {
+        ++probe.waitsEntered;
+        probe.enteredAt = enteredAt;
+    }
     if (TrySatisfy(block) || milliseconds == 0) {
-        probe.leftAt = ReadPerformanceCount();
+        if (probing) probe.leftAt = ReadPerformanceCount();
         return block.result;
     }
     Park(block);
-    probe.blocked = true;
-    ProbeChanged();
+    if (probing) {
+        probe.blocked = true;
+        ProbeChanged();
+    }
     while (!block.done) {
         const bool shared = ChooseBell(block);
         const std::uint32_t rung = block.bell->load();
@@ -177,8 +183,10 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
         SleepOnWord(*block.bell, rung, timeout, block.scope);
         lock.lock();
     }
-    probe.blocked = false;
-    probe.leftAt = probe.wokeAt = ReadPerformanceCount();
+    if (probing) {
+        probe.blocked = false;
+        probe.leftAt = probe.wokeAt = ReadPerformanceCount();
+    }
     return block.result;
 }
 

@@ -40,7 +40,7 @@ struct SharedPair {
 struct Waiter {
     DWORD id = 0;
     Handle thread;
-    explicit Waiter(std::function<DWORD()> wait) : thread(StartThread(std::move(wait), 0, &id))
+    explicit Waiter(std::function<DWORD()> wait) : thread((win32::StartWaitProbe(), StartThread(std::move(wait), 0, &id)))
     {
         EXPECT_TRUE(win32::WaitUntilBlocked(id, 0, 5000));
     }

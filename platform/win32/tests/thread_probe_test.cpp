@@ -12,9 +12,15 @@ namespace {
 
 constexpr DWORD kDeadlineMs = 10000;
 
+// Every test here watches waits: the probe is started before its threads are made.
+class ThreadProbe : public ::testing::Test {
+protected:
+    ThreadProbe() { win32::StartWaitProbe(); }
+};
+
 DWORD WaitForEvent(LPVOID event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
 
-TEST(ThreadProbe, AThreadBlockedOnAnEventSetFromTheTest)
+TEST_F(ThreadProbe, AThreadBlockedOnAnEventSetFromTheTest)
 {
     HANDLE event = CreateEventA(NULL, FALSE, FALSE, NULL);
     const std::size_t before = win32::CreatedThreads().size();
@@ -51,7 +57,7 @@ TEST(ThreadProbe, AThreadBlockedOnAnEventSetFromTheTest)
     CloseHandle(event);
 }
 
-TEST(ThreadProbe, AWaitSatisfiedAtOnceCountsWithoutBlocking)
+TEST_F(ThreadProbe, AWaitSatisfiedAtOnceCountsWithoutBlocking)
 {
     HANDLE event = CreateEventA(NULL, TRUE, TRUE, NULL);
     DWORD self = GetCurrentThreadId();

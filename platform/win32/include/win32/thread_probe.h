@@ -1,7 +1,8 @@
 // The wait probe, for tests and benchmarks: what each thread's waits are
 // doing, and which threads CreateThread made and for whom. With it a test
 // that steps a clock waits until a worker is blocked in its next wait
-// instead of sleeping.
+// instead of sleeping. It watches the waits only once started: until then a
+// wait costs it one relaxed load, which the audio threads of a program need.
 #pragma once
 
 #include <vector>
@@ -13,13 +14,17 @@ namespace win32 {
 // One thread's waits. Times are QueryPerformanceCounter readings (taken
 // without the counter's test hook), 0 before the first.
 struct ThreadWaits {
-    DWORD waitsEntered = 0;  // every WaitForSingleObject or WaitForMultipleObjects call so far
+    DWORD waitsEntered = 0;  // every WaitForSingleObject or WaitForMultipleObjects call watched
     bool blocked = false;    // parked in a wait now
     LONGLONG enteredAt = 0;  // the last wait's entry
     LONGLONG leftAt = 0;     // the last wait's return
     LONGLONG wokeAt = 0;     // the return of the last wait it blocked in
     bool startReturned = false;  // a CreateThread thread's start routine has returned
 };
+
+// Starts watching every wait of the process, from the next one on; a test starts it
+// before it makes the threads it watches. It is never stopped.
+void StartWaitProbe();
 
 // The thread's waits; false for a thread id never seen by this layer.
 bool ProbeThread(DWORD threadId, ThreadWaits* waits);
