@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
 
 #include "card_impl.h"
 #include "sim_file.h"
@@ -161,7 +162,15 @@ BOOL CardDriver::Impl::Control(std::uint64_t file, DWORD code, std::span<BYTE> b
     record.error = outcome.ok ? 0 : outcome.error;
     record.returned = outcome.ok ? outcome.returned : 0;
     log_.Add(std::move(record));
+    std::optional<std::pair<CardConfig, sim::WaveConfigRecord>> waveConfig;
+    if (waveConfigToWrite_) waveConfig.emplace(config_, *std::exchange(waveConfigToWrite_, std::nullopt));
     lock.unlock();
+    // The registry is written outside the card's lock, which the clock takes every period;
+    // one write at a time, as the saves.
+    if (waveConfig) {
+        std::lock_guard saving(saving_);
+        sim::StoredState::WriteWaveConfig(waveConfig->first, waveConfig->second);
+    }
 
     returned = outcome.ok ? outcome.returned : 0;
     if (!outcome.ok) SetLastError(outcome.error);

@@ -126,6 +126,8 @@ public:
     // Registry. Takes the card's lock only to copy the state.
     void SaveState();
     void WriteWaveConfigValue() const { sim::StoredState::WriteWaveConfig(config_, settings_.storedWaveConfig); }
+    // "Wave config" as sent now, written once the request has let the card's lock go.
+    void WriteWaveConfigSoon() { waveConfigToWrite_ = settings_.storedWaveConfig; }
     std::string DumpRegistry() const { return sim::StoredState::Dump(config_); }
 
     // The card's model as tests change it; Reset brings back the card as it was built.
@@ -172,6 +174,7 @@ private:
     sim::CardAudio audio_;
     sim::CardClock clock_;
     std::shared_ptr<Gate> gate_;
+    std::optional<sim::WaveConfigRecord> waveConfigToWrite_;
     static constexpr std::uint32_t kFirstCookie = 0x00010001;
     std::uint32_t nextCookie_ = kFirstCookie;
 };

@@ -57,7 +57,7 @@ Outcome SetWaveConfig(Card& card, const Request& request)
     record.flags = 0;
     card.Settings().storedWaveConfig = record;
     card.Settings().waveConfigInEffect = false;  // until the next restart
-    card.WriteWaveConfigValue();
+    card.WriteWaveConfigSoon();
     return Outcome::Done(0);
 }
 
