@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "win32/thread_probe.h"
+
 #include "sim_card_fixture.h"
 #include "win32/time.h"
 
@@ -62,9 +64,9 @@ protected:
         std::uint32_t cookie = 0, buffer = 0, counter = 0;
         HANDLE event = nullptr;
     };
-    Stream RealTimeStream(std::uint32_t rate, std::uint32_t half)
+    Stream RealTimeStream(std::uint32_t rate, std::uint32_t half, machine::ClockMode mode = machine::ClockMode::RealTime)
     {
-        Hooks().SetClockMode(machine::ClockMode::RealTime);
+        Hooks().SetClockMode(mode);
         EXPECT_EQ(Word(file_, IOCTL_SET_SAMPLE_RATE, U32(rate)), 0u);
         Stream stream;
         stream.cookie = Word(file_, IOCTL_OPEN_TRANSPORT);
@@ -373,6 +375,77 @@ TEST_F(SimTransportTest, TransportsOpenWhileTheClockSetsEvents)
     CloseHandle(other);
     ASSERT_EQ(Word(file_, IOCTL_STOP_TRANSPORT, U32(cookie)), 0u);
     CloseHandle(event);
+}
+
+
+// The real-time clock's arithmetic, stepped by hand at chosen moments: the clock
+// thread stays out (manual mode) while the test looks as the clock would.
+TEST_F(SimTransportTest, ALateWakeCatchesUpPeriodByPeriodEachAtItsOwnDeadline)
+{
+    const Stream stream = RealTimeStream(48000, 64, machine::ClockMode::Manual);
+    ASSERT_EQ(Word(file_, IOCTL_START_TRANSPORT, U32(stream.cookie)), 0u);
+    const auto epoch = Hooks().Transports().at(0).epoch;
+    const auto deadline = [&](int k) {
+        return epoch + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(64.0 * k / 48000));
+    };
+    const auto periods = [](std::uint32_t count) { return count * 64u * 4u; };
+
+    EXPECT_EQ(Hooks().StepClock(deadline(1) - std::chrono::microseconds(1)), deadline(1));
+    EXPECT_EQ(Read(stream.counter), 0u) << "nothing moves before the first deadline";
+
+    // On time: one period, and the event carries its deadline to whoever it wakes.
+    win32::StartWaitProbe();
+    DWORD waiterId = 0;
+    HANDLE waiter = CreateThread(
+        nullptr, 0, [](LPVOID event) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(event), 5000); },
+        stream.event, 0, &waiterId);
+    ASSERT_TRUE(win32::WaitUntilBlocked(waiterId, 0, 5000));
+    EXPECT_EQ(Hooks().StepClock(deadline(1)), deadline(2));
+    ASSERT_EQ(WaitForSingleObject(waiter, 5000), WAIT_OBJECT_0);
+    CloseHandle(waiter);
+    win32::ThreadWaits waits;
+    ASSERT_TRUE(win32::ProbeThread(waiterId, &waits));
+    EXPECT_EQ(waits.dueAt, std::chrono::nanoseconds(deadline(1).time_since_epoch()).count());
+    EXPECT_EQ(Read(stream.counter), periods(1));
+
+    // A wake a period and a half late: each missed period ticks once, at its own
+    // deadline, and the next keeps its own; the card moved exactly three periods.
+    const auto late = deadline(3) + std::chrono::microseconds(666);
+    EXPECT_EQ(Hooks().StepClock(late), deadline(3));
+    EXPECT_EQ(Read(stream.counter), periods(2));
+    EXPECT_EQ(Hooks().StepClock(late), deadline(4));
+    EXPECT_EQ(Read(stream.counter), periods(3));
+    EXPECT_EQ(Hooks().StepClock(late), deadline(4)) << "not doubled, not shortened";
+    EXPECT_EQ(Read(stream.counter), periods(3));
+
+    // Seconds behind (a stopped process): the card counts on from the wake.
+    const auto stalled = deadline(4) + std::chrono::seconds(2);
+    const auto next = Hooks().StepClock(stalled);
+    EXPECT_EQ(Read(stream.counter), periods(4));
+    EXPECT_EQ(next, stalled + (deadline(1) - epoch));
+    CloseHandle(stream.event);
+}
+
+TEST_F(SimTransportTest, ClocksRefusedRealTimeSchedulingSaySoOnceAndRunOn)
+{
+    machine::RefuseRealTimeScheduling(true);
+    Boot();  // a second card, with a clock of its own
+    HANDLE second = Open(1);
+    ::testing::internal::CaptureStderr();
+    const Stream stream = RealTimeStream(48000, 480);
+    Hooks(1).SetClockMode(machine::ClockMode::RealTime);
+    ASSERT_EQ(Word(file_, IOCTL_START_TRANSPORT, U32(stream.cookie)), 0u);
+    EXPECT_EQ(WaitForSingleObject(stream.event, 2000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(stream.event, 2000), WAIT_OBJECT_0) << "the clock runs on";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    machine::RefuseRealTimeScheduling(false);
+    const std::string line = "the cards' clocks run without real-time scheduling";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << "said once: " << said;
+    Word(file_, IOCTL_STOP_TRANSPORT, U32(stream.cookie));
+    CloseHandle(stream.event);
+    CloseHandle(second);
 }
 
 }  // namespace

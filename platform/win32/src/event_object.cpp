@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "futex.h"
+#include "performance_count.h"
 #include "named_objects.h"
 
 namespace win32 {
@@ -21,15 +22,26 @@ bool EventObject::Acquire(ThreadObject& thread)
     return false;
 }
 
-void EventObject::SetLocked()
+void EventObject::Stamps(LONGLONG& setAt, LONGLONG& dueAt) const
 {
+    setAt = cell_ ? cell_->setAt.load(std::memory_order_relaxed) : setAt_;
+    dueAt = cell_ ? cell_->dueAt.load(std::memory_order_relaxed) : dueAt_;
+}
+
+void EventObject::SetLocked(LONGLONG dueAt)
+{
+    const LONGLONG now = ReadPerformanceCount();
     if (cell_) {
         // The other process's waiters sleep on the bell; ours are satisfied below.
+        cell_->setAt.store(now, std::memory_order_relaxed);
+        cell_->dueAt.store(dueAt, std::memory_order_relaxed);
         cell_->signalled.store(1);
         cell_->bell.fetch_add(1);
         WakeWord(cell_->bell, INT_MAX, WordScope::Shared);
     } else {
         signalled_ = true;
+        setAt_ = now;
+        dueAt_ = dueAt;
     }
     WakeWaiters();
 }
@@ -45,10 +57,10 @@ void EventObject::Clear(const ThreadObject* taker)
     if (cell_->signalled.exchange(0) != 0) RouseWaiters(taker);
 }
 
-void EventObject::Set()
+void EventObject::Set(LONGLONG dueAt)
 {
     std::lock_guard guard(WaitLock());
-    SetLocked();
+    SetLocked(dueAt);
 }
 
 void EventObject::Reset()

@@ -24,8 +24,10 @@ public:
     bool Acquire(ThreadObject&) override;
     std::atomic<std::uint32_t>* SharedBell() const noexcept override { return cell_ ? &cell_->bell : nullptr; }
 
+    void Stamps(LONGLONG& setAt, LONGLONG& dueAt) const override;
+
     // These take the wait lock.
-    void Set();
+    void Set(LONGLONG dueAt = 0);
     void Reset();
     // Wakes whoever waits now (all for manual reset, one for auto reset) and leaves the event reset.
     void Pulse();
@@ -35,12 +37,13 @@ public:
 
 private:
     // Under the wait lock.
-    void SetLocked();
+    void SetLocked(LONGLONG dueAt = 0);
     // Resets; the waiters of `taker` (who took the event) need not look again.
     void Clear(const ThreadObject* taker = nullptr);
 
     const bool manualReset_;
     bool signalled_;  // under the wait lock, while no cell is shared
+    LONGLONG setAt_ = 0, dueAt_ = 0;  // likewise
     std::shared_ptr<SharedEventCell> cell_;
 };
 

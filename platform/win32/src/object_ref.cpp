@@ -10,11 +10,11 @@ ObjectRef ObjectRef::FromHandle(HANDLE handle) { return ObjectRef(LookupHandle(h
 
 ObjectKind ObjectRef::Kind() const noexcept { return object_ ? object_->Kind() : ObjectKind::Other; }
 
-bool ObjectRef::SetEvent() const
+bool ObjectRef::SetEvent(LONGLONG dueAt) const
 {
     auto* event = dynamic_cast<EventObject*>(object_.get());
     if (!event) return false;
-    event->Set();
+    event->Set(dueAt);
     return true;
 }
 

@@ -63,6 +63,22 @@ bool TrySatisfy(WaitBlock& block)
     return true;
 }
 
+// Under the wait lock, for the probe: the set that ended a satisfied wait.
+void NoteSetter(const WaitBlock& block, ThreadWaits& probe)
+{
+    probe.setAt = probe.dueAt = 0;
+    const DWORD base = block.result >= WAIT_ABANDONED_0 ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+    const std::size_t first = block.waitAll ? 0 : block.result - base;
+    const std::size_t last = block.waitAll ? block.objects.size() : first + 1;
+    for (std::size_t i = first; i < last && i < block.objects.size(); ++i) {
+        LONGLONG setAt = 0, dueAt = 0;
+        block.objects[i]->Stamps(setAt, dueAt);
+        if (setAt < probe.setAt) continue;
+        probe.setAt = setAt;
+        probe.dueAt = dueAt;
+    }
+}
+
 void Ring(WaitBlock& block)
 {
     block.bell->fetch_add(1);
@@ -186,6 +202,7 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
     if (probing) {
         probe.blocked = false;
         probe.leftAt = probe.wokeAt = ReadPerformanceCount();
+        if (block.done) NoteSetter(block, probe);
     }
     return block.result;
 }

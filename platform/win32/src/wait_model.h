@@ -41,6 +41,13 @@ public:
     // Under the wait lock: the bell another process rings when it changes
     // the object's state, or null for an object of this process alone.
     virtual std::atomic<std::uint32_t>* SharedBell() const noexcept { return nullptr; }
+    // Under the wait lock: when the object was last signalled and when whoever signalled
+    // it meant to; 0 when it does not tell (only events do).
+    virtual void Stamps(LONGLONG& setAt, LONGLONG& dueAt) const
+    {
+        setAt = 0;
+        dueAt = 0;
+    }
 
 protected:
     // Under the wait lock, after the object may have become signalled.

@@ -11,6 +11,7 @@
 #include <new>
 
 #include <gtest/gtest.h>
+#include <win32/object_ref.h>
 #include <win32/shared_events.h>
 #include <win32/thread_probe.h>
 #include <windows.h>
@@ -54,12 +55,28 @@ struct Waiter {
     bool StillWaiting() { return WaitForSingleObject(thread.get(), 50) == WAIT_TIMEOUT; }
 };
 
+// What the probe tells of the set that ended a thread's last wait.
+struct SetterSeen {
+    LONGLONG setAt, dueAt, wokeAt;
+};
+SetterSeen SeenBy(const Waiter& waiter)
+{
+    win32::ThreadWaits waits;
+    EXPECT_TRUE(win32::ProbeThread(waiter.id, &waits));
+    return {waits.setAt, waits.dueAt, waits.wokeAt};
+}
+
 TEST(SharedEvent, ASetOnTheOtherSideWakesAWaiterAndIsTakenOnce)
 {
     SharedPair pair;
     Waiter waiter([&] { return WaitForSingleObject(pair.here.get(), 10000); });
-    ASSERT_TRUE(SetEvent(pair.there.get()));
+    // Set as a card's clock sets it: with the deadline it meant.
+    ASSERT_TRUE(win32::ObjectRef::FromHandle(pair.there.get()).SetEvent(12345));
     EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0);
+    const SetterSeen seen = SeenBy(waiter);
+    EXPECT_EQ(seen.dueAt, 12345);
+    EXPECT_GT(seen.setAt, 0);
+    EXPECT_LE(seen.setAt, seen.wokeAt);
     EXPECT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_TIMEOUT) << "auto-reset: the wait took it";
     EXPECT_EQ(WaitForSingleObject(pair.there.get(), 0), WAIT_TIMEOUT) << "one state for both sides";
 }
@@ -69,10 +86,11 @@ TEST(SharedEvent, AWaitForAllReturnsOnlyWhenTheLastIsSetAndTakesEvery)
     SharedPair a, b;
     const std::array<HANDLE, 2> both{a.here.get(), b.here.get()};
     Waiter waiter([&] { return WaitForMultipleObjects(2, both.data(), TRUE, 10000); });
-    ASSERT_TRUE(SetEvent(b.there.get()));
+    ASSERT_TRUE(win32::ObjectRef::FromHandle(b.there.get()).SetEvent(100));
     EXPECT_TRUE(waiter.StillWaiting());
-    ASSERT_TRUE(SetEvent(a.there.get()));
+    ASSERT_TRUE(win32::ObjectRef::FromHandle(a.there.get()).SetEvent(200));
     EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0);
+    EXPECT_EQ(SeenBy(waiter).dueAt, 200) << "the last set ended the wait";
     EXPECT_EQ(WaitForSingleObject(a.there.get(), 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForSingleObject(b.there.get(), 0), WAIT_TIMEOUT);
 }

@@ -7,6 +7,7 @@
 //   hooks.Advance(1);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +28,10 @@ enum class ClockMode { Manual, RealTime };
 // unless a test asks otherwise). Each card can change its own with SetClockMode.
 void SetDefaultClockMode(ClockMode mode);
 ClockMode DefaultClockMode();
+
+// The cards' clocks of this process are refused real-time scheduling from now on, as a
+// system without the privilege refuses it (they run on as ordinary threads).
+void RefuseRealTimeScheduling(bool refuse);
 
 // One request as the card driver saw it.
 struct RequestRecord {
@@ -71,6 +76,9 @@ struct TransportInfo {
     std::vector<Reservation> reservations;
     std::size_t bufferMappings = 0;
     std::size_t positionMappings = 0;
+    // The real-time clock's anchor: its deadline k is epoch + k periods.
+    std::chrono::steady_clock::time_point epoch{};
+    std::uint64_t ticks = 0;  // real-time ticks since the anchor
 };
 
 // The performance-counter readings (QueryPerformanceCounter) taken just before the card
@@ -149,6 +157,11 @@ public:
     void Advance(unsigned periods);
     // Runs `periods` ticks of one transport; false when no such transport runs.
     bool AdvanceTransport(std::uint32_t cookie, unsigned periods);
+    // One look of the real-time clock as if it woke at `now`, on this thread, whatever
+    // the clock's mode (keep it Manual, so that no clock thread looks meanwhile): each
+    // running transport whose next deadline has come ticks once and sets its event with
+    // that deadline. Returns the next deadline (max while nothing runs).
+    std::chrono::steady_clock::time_point StepClock(std::chrono::steady_clock::time_point now);
     void SetInputSignal(unsigned input, Signal signal);
     // The samples played on an output pipe so far (kept up to `limit` samples, oldest dropped).
     std::vector<std::int32_t> Played(unsigned pipe) const;

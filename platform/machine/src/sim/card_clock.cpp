@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -21,11 +22,14 @@ namespace {
 // real-time priority but one.
 constexpr int kClockPriorityAboveLowest = 10;
 
+std::atomic<bool> refused{false};
+
 void RunInRealTime(std::thread& thread)
 {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO) + kClockPriorityAboveLowest;
-    const int error = pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
+    const int error =
+        refused ? EPERM : pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
     static std::atomic<bool> told{false};
     if (error != 0 && !told.exchange(true))
         std::fprintf(stderr, "zavo machine: the cards' clocks run without real-time scheduling (%s)\n",
@@ -57,3 +61,5 @@ void CardClock::Stop()
 }
 
 }  // namespace machine::sim
+
+void machine::RefuseRealTimeScheduling(bool refuse) { machine::sim::refused = refuse; }

@@ -3,6 +3,7 @@
 // ticks from the clock thread or from a test's Advance.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -119,6 +120,10 @@ public:
 
     // Engine.
     void Tick(sim::Transport& transport);
+    // One look of the real-time clock at `now`: each running transport whose next
+    // deadline has come ticks once, owing its event with that deadline. Returns the next
+    // deadline of any (max while none runs); `ticked` is set when any ticked.
+    std::chrono::steady_clock::time_point ClockStep(std::chrono::steady_clock::time_point now, bool& ticked);
     // False when no clock thread can be had.
     bool StartClock();
     double Rate() const noexcept { return settings_.sampleRate; }

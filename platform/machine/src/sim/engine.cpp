@@ -2,7 +2,10 @@
 // audio (record pipes filled, playback pipes taken), then advances the
 // position counters, then sets the event once, in that order. Ticks come
 // from a test's Advance or from the card's real-time clock thread, which
-// keeps absolute deadlines so that it does not drift.
+// keeps absolute deadlines so that it does not drift: a tick is due at its
+// deadline, moves the card by exactly one period whenever it runs, and sets
+// its event with that deadline, so that a late wake catches up period by
+// period and never shortens or doubles the next one.
 #include <algorithm>
 #include <chrono>
 
@@ -35,37 +38,39 @@ bool CardDriver::Impl::StartClock()
     return clock_.Start([this] { ClockLoop(); });
 }
 
+std::chrono::steady_clock::time_point CardDriver::Impl::ClockStep(std::chrono::steady_clock::time_point now,
+                                                                  bool& ticked)
+{
+    using SteadyClock = std::chrono::steady_clock;
+    SteadyClock::time_point next = SteadyClock::time_point::max();
+    for (sim::Transport& transport : transports_) {
+        if (transport.state != TransportInfo::State::Running) continue;
+        const SteadyClock::time_point due = transport.Deadline(transport.ticks + 1, Rate(), settings_.waveBufferSize);
+        if (due <= now) {
+            Tick(transport);
+            transports_.OweEvent(transport, std::chrono::nanoseconds(due.time_since_epoch()).count());
+            ++transport.ticks;
+            ticked = true;
+            // Far behind (a stopped process, a debugger): count on from now rather than race to catch up.
+            if (now - due > std::chrono::seconds(1)) transport.Reanchor(now);
+        }
+        next = std::min(next, transport.Deadline(transport.ticks + 1, Rate(), settings_.waveBufferSize));
+    }
+    return next;
+}
+
 void CardDriver::Impl::ClockLoop()
 {
     using SteadyClock = std::chrono::steady_clock;
-    std::vector<win32::ObjectRef> batch;
+    std::vector<sim::TransportSessions::OwedEvent> batch;
     std::unique_lock lock(mutex_);
     while (!clock_.Stopping()) {
         if (clock_.Mode() != ClockMode::RealTime) {
             clock_.Wait(lock);
             continue;
         }
-        const SteadyClock::time_point now = SteadyClock::now();
-        SteadyClock::time_point next = SteadyClock::time_point::max();
         bool ticked = false;
-        for (sim::Transport& transport : transports_) {
-            if (transport.state != TransportInfo::State::Running) continue;
-            const double seconds = transport.Period(settings_.waveBufferSize) / Rate();
-            auto deadline = [&](std::uint64_t tick) {
-                return transport.epoch +
-                       std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds * tick));
-            };
-            const SteadyClock::time_point due = deadline(transport.ticks + 1);
-            if (due <= now) {
-                Tick(transport);
-                transports_.OweEvent(transport);
-                ++transport.ticks;
-                ticked = true;
-                // Far behind (a stopped process, a debugger): count on from now rather than race to catch up.
-                if (now - due > std::chrono::seconds(1)) transport.Reanchor();
-            }
-            next = std::min(next, deadline(transport.ticks + 1));
-        }
+        const SteadyClock::time_point next = ClockStep(SteadyClock::now(), ticked);
         if (ticked) {
             transports_.SetOwedEvents(lock, batch);
         } else if (next == SteadyClock::time_point::max()) {

@@ -192,7 +192,7 @@ void CardHooks::SetClockMode(ClockMode mode)
 {
     const auto lock = card_->Lock();
     card_->Clock().SetMode(mode);
-    card_->Transports().Reanchor();
+    card_->Transports().Reanchor(std::chrono::steady_clock::now());
     if (mode == ClockMode::RealTime) card_->StartClock();  // without a thread, running transports wait
     card_->Clock().Wake();
 }
@@ -205,7 +205,7 @@ ClockMode CardHooks::GetClockMode() const
 
 void CardHooks::Advance(unsigned periods)
 {
-    std::vector<win32::ObjectRef> batch;
+    std::vector<sim::TransportSessions::OwedEvent> batch;
     auto lock = card_->Lock();
     sim::TransportSessions& transports = card_->Transports();
     for (unsigned i = 0; i < periods; ++i) {
@@ -219,9 +219,19 @@ void CardHooks::Advance(unsigned periods)
     }
 }
 
+std::chrono::steady_clock::time_point CardHooks::StepClock(std::chrono::steady_clock::time_point now)
+{
+    std::vector<sim::TransportSessions::OwedEvent> batch;
+    auto lock = card_->Lock();
+    bool ticked = false;
+    const auto next = card_->ClockStep(now, ticked);
+    card_->Transports().SetOwedEvents(lock, batch);
+    return next;
+}
+
 bool CardHooks::AdvanceTransport(std::uint32_t cookie, unsigned periods)
 {
-    std::vector<win32::ObjectRef> batch;
+    std::vector<sim::TransportSessions::OwedEvent> batch;
     auto lock = card_->Lock();
     sim::TransportSessions& transports = card_->Transports();
     for (unsigned i = 0; i < periods; ++i) {
@@ -308,6 +318,8 @@ std::vector<TransportInfo> CardHooks::Transports() const
             info.reservations.push_back({r.direction, r.first, r.count});
         info.bufferMappings = transport.buffers.size();
         info.positionMappings = transport.positions.size();
+        info.epoch = transport.epoch;
+        info.ticks = transport.ticks;
         infos.push_back(std::move(info));
     }
     return infos;

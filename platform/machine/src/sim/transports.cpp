@@ -38,10 +38,18 @@ void Transport::StoreCounters() noexcept
             .store(static_cast<std::uint32_t>(framesElapsed * 4 * position.width), std::memory_order_release);
 }
 
-void Transport::Reanchor() noexcept
+void Transport::Reanchor(std::chrono::steady_clock::time_point now) noexcept
 {
-    epoch = std::chrono::steady_clock::now();
+    epoch = now;
     ticks = 0;
+}
+
+std::chrono::steady_clock::time_point Transport::Deadline(std::uint64_t tick, double rate,
+                                                          std::uint32_t waveBufferSize) const noexcept
+{
+    // From the anchor each time, never from the last deadline: no rounding adds up.
+    const double seconds = static_cast<double>(Period(waveBufferSize)) * static_cast<double>(tick) / rate;
+    return epoch + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 Transport& TransportSessions::Open(std::uint32_t cookie, std::uint64_t file)
@@ -115,18 +123,18 @@ std::uint32_t TransportSessions::MaxRunningPeriod(std::uint32_t waveBufferSize) 
     return period != 0 ? period : waveBufferSize;
 }
 
-void TransportSessions::Reanchor() noexcept
+void TransportSessions::Reanchor(std::chrono::steady_clock::time_point now) noexcept
 {
     for (Transport& transport : transports_)
-        transport.Reanchor();
+        transport.Reanchor(now);
 }
 
-void TransportSessions::OweEvent(const Transport& transport)
+void TransportSessions::OweEvent(const Transport& transport, LONGLONG dueAt)
 {
-    if (transport.event) owedEvents_.push_back(transport.event);
+    if (transport.event) owedEvents_.push_back({transport.event, dueAt});
 }
 
-void TransportSessions::SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<win32::ObjectRef>& batch)
+void TransportSessions::SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<OwedEvent>& batch)
 {
     if (owedEvents_.empty()) return;
     // Copied, not swapped: what the list keeps stays with it, and an open that makes room
@@ -134,9 +142,9 @@ void TransportSessions::SetOwedEvents(std::unique_lock<std::mutex>& cardLock, st
     batch.assign(owedEvents_.begin(), owedEvents_.end());
     owedEvents_.clear();
     cardLock.unlock();
-    for (const win32::ObjectRef& event : batch) {
+    for (const OwedEvent& owed : batch) {
         stamps_.Stamp();
-        event.SetEvent();
+        owed.event.SetEvent(owed.dueAt);
     }
     batch.clear();
     cardLock.lock();
@@ -317,7 +325,7 @@ Outcome StartTransport(Card& card, const Request& request)
     if (transport->state != TransportInfo::State::Running) {
         if (card.Clock().Mode() == ClockMode::RealTime && !card.StartClock()) return Answer(request, 2);
         transport->state = TransportInfo::State::Running;  // from 0 when stopped, from where it was when paused
-        transport->Reanchor();
+        transport->Reanchor(std::chrono::steady_clock::now());
         card.Clock().Wake();
     }
     return Answer(request, 0);
@@ -355,7 +363,7 @@ Outcome SetSampleRate(Card& card, const Request& request)
         return Answer(request, 2);
     if (rate != card.Settings().sampleRate) {
         card.Settings().sampleRate = rate;
-        card.Transports().Reanchor();  // deadlines from now on at the new rate
+        card.Transports().Reanchor(std::chrono::steady_clock::now());  // deadlines from now on at the new rate
         card.Clock().Wake();
     }
     return Answer(request, 0);

@@ -59,8 +59,11 @@ struct Transport {
     // Frames per tick: half the shortest mapped buffer, else the wave buffer size.
     std::uint32_t Period(std::uint32_t waveBufferSize) const noexcept;
     void StoreCounters() noexcept;
-    // The real-time clock counts this transport's deadlines from now.
-    void Reanchor() noexcept;
+    // The real-time clock counts this transport's deadlines from `now`.
+    void Reanchor(std::chrono::steady_clock::time_point now) noexcept;
+    // The real-time clock's deadline of tick `tick` (1 is the first after the anchor).
+    std::chrono::steady_clock::time_point Deadline(std::uint64_t tick, double rate,
+                                                   std::uint32_t waveBufferSize) const noexcept;
 };
 
 class TransportSessions {
@@ -85,14 +88,20 @@ public:
     bool AnyReservation() const noexcept;
     // The longest period of the running transports, else the wave buffer size.
     std::uint32_t MaxRunningPeriod(std::uint32_t waveBufferSize) const noexcept;
-    // Every transport counts its real-time deadlines from now.
-    void Reanchor() noexcept;
+    // Every transport counts its real-time deadlines from `now`.
+    void Reanchor(std::chrono::steady_clock::time_point now) noexcept;
 
+    // An event a tick owes, and the performance counter at the tick's deadline (0 for
+    // a tick that has none: a test's Advance).
+    struct OwedEvent {
+        win32::ObjectRef event;
+        LONGLONG dueAt = 0;
+    };
     // A tick owes the transport's event, if it has one.
-    void OweEvent(const Transport& transport);
+    void OweEvent(const Transport& transport, LONGLONG dueAt = 0);
     // Sets the events the ticks owe with the card's lock let go, through the caller's own
     // batch: each thread that ticks (the clock, a test's Advance) brings one.
-    void SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<win32::ObjectRef>& batch);
+    void SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<OwedEvent>& batch);
     // When the events were set, with or without the card's lock.
     const EventStamps& Stamps() const noexcept { return stamps_; }
 
@@ -100,7 +109,7 @@ private:
     std::vector<Transport>::iterator CloseAt(std::vector<Transport>::iterator transport, OpenFiles& files);
 
     std::vector<Transport> transports_;
-    std::vector<win32::ObjectRef> owedEvents_;
+    std::vector<OwedEvent> owedEvents_;
     EventStamps stamps_;
 };
 

@@ -21,8 +21,10 @@ public:
 
     explicit operator bool() const noexcept { return object_ != nullptr; }
     ObjectKind Kind() const noexcept;
-    // SetEvent on the referenced event; false if it is not an event.
-    bool SetEvent() const;
+    // SetEvent on the referenced event; false if it is not an event. `dueAt`, when the
+    // setter keeps a schedule, is the performance counter when it meant to set it, for
+    // the wait probe of whoever waits on it.
+    bool SetEvent(LONGLONG dueAt = 0) const;
     void Reset() noexcept { object_.reset(); }
     bool SameObject(const ObjectRef& other) const noexcept { return object_ == other.object_; }
 

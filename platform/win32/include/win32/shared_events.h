@@ -22,9 +22,14 @@ namespace win32 {
 struct SharedEventCell {
     std::atomic<std::uint32_t> signalled{0};
     std::atomic<std::uint32_t> bell{0};  // rung by every set; waiters sleep on it
+    // The performance counter when the event was last set, and when its setter meant
+    // to set it (0 when it said nothing), for the wait probe of either side.
+    std::atomic<std::int64_t> setAt{0};
+    std::atomic<std::int64_t> dueAt{0};
 };
-static_assert(sizeof(SharedEventCell) == 8 && std::atomic<std::uint32_t>::is_always_lock_free,
-              "a cell is two plain words of shared memory");
+static_assert(sizeof(SharedEventCell) == 24 && std::atomic<std::uint32_t>::is_always_lock_free &&
+                  std::atomic<std::int64_t>::is_always_lock_free,
+              "a cell is plain words of shared memory");
 
 // From now on the event behind `event` keeps its state in `cell` (its state so
 // far moves there) and holds the cell while it lives, dropping any cell it

@@ -19,6 +19,11 @@ struct ThreadWaits {
     LONGLONG enteredAt = 0;  // the last wait's entry
     LONGLONG leftAt = 0;     // the last wait's return
     LONGLONG wokeAt = 0;     // the return of the last wait it blocked in
+    // Of the last wait it blocked in: when the event that ended it was set (the last set,
+    // for a wait on all), in this process or another, and when its setter meant to set it
+    // (a card's period, say; 0 when the setter did not say).
+    LONGLONG setAt = 0;
+    LONGLONG dueAt = 0;
     bool startReturned = false;  // a CreateThread thread's start routine has returned
 };
 
