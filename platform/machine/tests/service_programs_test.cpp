@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forked_program.h"
+#include "child_program.h"
 #include "machine/machine.h"
 #include "machine/service.h"
 #include "machine_testing/test_machine.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using namespace sim_test;
-using machine_tests::ForkedProgram;
+using machine_tests::ChildProgram;
 using machine_tests::OpenCard;
 using machine_tests::ProgramLines;
 using Clock = std::chrono::steady_clock;
@@ -108,7 +108,7 @@ protected:
 TEST_F(ServicePrograms, AValueOneProgramSetsIsReadByAnotherAndTheFirstIsToldOfTheOthers)
 {
     const std::string path = Path();
-    ForkedProgram other([&](ProgramLines& test) {
+    ChildProgram other([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         test.Hear();
         Send(file, {CMD_SET_GAIN, 3, CHANNEL_BUS_OUT, static_cast<std::uint32_t>(-9 * 256)});
@@ -140,7 +140,7 @@ TEST_F(ServicePrograms, AValueOneProgramSetsIsReadByAnotherAndTheFirstIsToldOfTh
 TEST_F(ServicePrograms, APipeOneProgramHoldsIsRefusedToAnotherUntilItsHolderIsKilled)
 {
     const std::string path = Path();
-    ForkedProgram holder([&](ProgramLines& test) {
+    ChildProgram holder([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         const std::uint32_t cookie = Word(file, IOCTL_OPEN_TRANSPORT);
         test.Say(Word(file, IOCTL_RESERVE_PIPES, Bytes(PipeReservation{cookie, 1, 0, 0, 2})) == 0 ? "held" : "refused");
@@ -163,7 +163,7 @@ TEST_F(ServicePrograms, APipeOneProgramHoldsIsRefusedToAnotherUntilItsHolderIsKi
 TEST_F(ServicePrograms, ATransportOneProgramRunsMovesTheMetersAnotherReads)
 {
     const std::string path = Path();
-    ForkedProgram player([&](ProgramLines& test) {
+    ChildProgram player([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         const std::uint32_t cookie = Word(file, IOCTL_OPEN_TRANSPORT);
         Word(file, IOCTL_RESERVE_PIPES, Bytes(PipeReservation{cookie, 1, 0, 0, 2}));
@@ -191,7 +191,7 @@ TEST_F(ServicePrograms, ATransportOneProgramRunsMovesTheMetersAnotherReads)
 TEST_F(ServicePrograms, ARestartIsRefusedWhileAnotherProgramHasTheCardOpenAndGoesThroughAfter)
 {
     const std::string path = Path();
-    ForkedProgram holder([&](ProgramLines& test) {
+    ChildProgram holder([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         test.Say(file != INVALID_HANDLE_VALUE ? "open" : "not open");
         test.Hear();
@@ -209,7 +209,7 @@ TEST_F(ServicePrograms, ARestartIsRefusedWhileAnotherProgramHasTheCardOpenAndGoe
 TEST_F(ServicePrograms, NothingOneProgramSetsIsLostWhenAnotherCloses)
 {
     const std::string path = Path();
-    ForkedProgram gsif([&](ProgramLines& test) {
+    ChildProgram gsif([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         Ioctl(file, IOCTL_SET_GSIF_BUFFER_SIZE, U32(512), 0);
         test.Say("set");
@@ -217,7 +217,7 @@ TEST_F(ServicePrograms, NothingOneProgramSetsIsLostWhenAnotherCloses)
         CloseHandle(file);
         return Verdict();
     });
-    ForkedProgram gain([&](ProgramLines& test) {
+    ChildProgram gain([&](ProgramLines& test) {
         HANDLE file = OpenCard(path);
         Send(file, {CMD_SET_GAIN, 2, CHANNEL_BUS_OUT, static_cast<std::uint32_t>(-4 * 256)});
         test.Say("set");
@@ -245,9 +245,9 @@ TEST_F(ServicePrograms, NothingOneProgramSetsIsLostWhenAnotherCloses)
 TEST_F(ServicePrograms, TenProgramsStartingTogetherFindOneServiceWhichEndsAfterThem)
 {
     const std::string path = Path();
-    std::vector<std::unique_ptr<ForkedProgram>> programs;
+    std::vector<std::unique_ptr<ChildProgram>> programs;
     for (int i = 0; i < 10; ++i)
-        programs.push_back(std::make_unique<ForkedProgram>([&](ProgramLines& test) {
+        programs.push_back(std::make_unique<ChildProgram>([&](ProgramLines& test) {
             test.Hear();
             HANDLE file = OpenCard(path);
             test.Say(file != INVALID_HANDLE_VALUE ? "open" : "not open");

@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "machine/sim_records.h"
 #include "machine_testing/test_machine.h"
+#include "child_program.h"
 #include "setupapi_test_support.h"
 
 namespace {
@@ -111,39 +112,20 @@ TEST_F(SetupApiClassInstall, ARestartIsRefusedWhileAnotherProcessHasAFileOfTheCa
     ASSERT_EQ(SetParams(PropertyChange()), TRUE);
     for (const bool killed : {false, true}) {
         SCOPED_TRACE(killed ? "the other process is killed" : "the other process closes its file");
-        int opened[2], release[2];
-        ASSERT_EQ(pipe(opened), 0);
-        ASSERT_EQ(pipe(release), 0);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            machine::SetCardHosting(machine::CardHosting::Served);
-            machine::RebootMachine();
-            HANDLE file = machine_tests::OpenCard(machine_.InterfacePath(0));
-            const char ok = file != INVALID_HANDLE_VALUE ? 1 : 0;
-            char go = 0;
-            const bool held = write(opened[1], &ok, 1) == 1 && read(release[0], &go, 1) == 1;
-            _exit(held && ok == 1 && CloseHandle(file) == TRUE ? 0 : 1);
-        }
-        close(opened[1]);
-        close(release[0]);
-        char ok = 0;
-        EXPECT_EQ(read(opened[0], &ok, 1), 1);
-        EXPECT_EQ(ok, 1) << "the other process could not open the card";
+        machine_tests::ChildProgram holder(ZAVO_CARD_HOLDER, {machine_.InterfacePath(0)});
+        ASSERT_EQ(holder.Hear(), "open");
         EXPECT_EQ(SetupDiChangeState(set_, &node_), FALSE);
         EXPECT_EQ(GetLastError(), ERROR_DEVICE_IN_USE);
         EXPECT_EQ(SetupDiCallClassInstaller(DIF_PROPERTYCHANGE, set_, &node_), FALSE);
         EXPECT_EQ(GetLastError(), ERROR_DEVICE_IN_USE);
 
-        const char go = 1;
-        if (killed) EXPECT_EQ(kill(child, SIGKILL), 0);
-        else EXPECT_EQ(write(release[1], &go, 1), 1);
-        int status = 0;
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        if (killed) EXPECT_TRUE(WIFSIGNALED(status));
-        else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        close(opened[0]);
-        close(release[1]);
+        if (killed) {
+            holder.Kill();
+            EXPECT_EQ(holder.Wait(), 128 + SIGKILL);
+        } else {
+            holder.Say("close");
+            EXPECT_EQ(holder.Wait(), 0);
+        }
         // A program's end reaches the service as its connection closes, soon after.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (machine_.Hooks(0).OpenFiles() != 0 && std::chrono::steady_clock::now() < deadline)

@@ -1,8 +1,11 @@
 // Another program of the machine, as a child process of the test: it boots a
 // machine of its own, whose cards the machine service runs, and runs a body
-// that talks with the test in lines over two pipes.
+// that talks with the test in lines over two pipes; or it runs a program
+// given by its path, talking over its standard input and output. A test
+// process whose own cards serve others has threads of the service, which a
+// fork would copy in whatever state they are: it runs programs.
 //
-//     ForkedProgram holder([&](ProgramLines& test) {
+//     ChildProgram holder([&](ProgramLines& test) {
 //         HANDLE file = OpenCard(path);
 //         test.Say("open");
 //         test.Hear();                  // until the test says so
@@ -15,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace machine_tests {
 
@@ -30,13 +34,15 @@ private:
     int in_, out_;
 };
 
-class ForkedProgram {
+class ChildProgram {
 public:
     // The body's result is the program's exit status.
-    explicit ForkedProgram(const std::function<int(ProgramLines&)>& body);
-    ~ForkedProgram();  // kills it if it still runs
-    ForkedProgram(const ForkedProgram&) = delete;
-    ForkedProgram& operator=(const ForkedProgram&) = delete;
+    explicit ChildProgram(const std::function<int(ProgramLines&)>& body);
+    // The program at `path` with `arguments`.
+    ChildProgram(const std::string& path, const std::vector<std::string>& arguments);
+    ~ChildProgram();  // kills it if it still runs
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
 
     pid_t Pid() const noexcept { return pid_; }
     void Say(const std::string& line) const { lines_.Say(line); }
@@ -46,6 +52,10 @@ public:
     int Wait();
 
 private:
+    // Pipes both ways; false when there are none.
+    bool MakePipes(int (&down)[2], int (&up)[2]);
+    void KeepParentEnds(int (&down)[2], int (&up)[2]);
+
     pid_t pid_ = -1;
     int toChild_ = -1, fromChild_ = -1;
     ProgramLines lines_{-1, -1};
