@@ -1,10 +1,13 @@
 // The converter tables. Each converter is one loop made from a sample width
 // and a channel count at compile time. Client samples are little-endian and
-// unaligned, so they are read and written byte-wise or with memcpy; shifts
-// are unsigned, where a signed one would be undefined.
+// unaligned, so they are read and written byte-wise, with memcpy or with
+// unaligned vector loads and stores; shifts are unsigned, where a signed one
+// would be undefined.
 #include "sample_converters.h"
 
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "dither_noise.h"
 
@@ -22,14 +25,12 @@ void StoreCard(BYTE* at, std::uint32_t sample) { std::memcpy(at, &sample, sizeof
 // Unsigned 8-bit PCM: 0x80 is silence.
 struct Pcm8 {
     static constexpr DWORD kBytes = 1;
-    static constexpr bool kWide = false;
     static std::uint32_t ToCard(const BYTE* at) { return (std::uint32_t{at[0]} ^ 0x80u) << 24; }
     static void FromCard(BYTE* at, std::uint32_t sample) { at[0] = static_cast<BYTE>((sample >> 24) ^ 0x80u); }
 };
 
 struct Pcm16 {
     static constexpr DWORD kBytes = 2;
-    static constexpr bool kWide = false;
     static std::uint32_t ToCard(const BYTE* at)
     {
         std::uint16_t sample;
@@ -43,12 +44,8 @@ struct Pcm16 {
     }
 };
 
-// Byte-wise at the end of a block; elsewhere a whole word, which reaches one
-// byte into the next sample: read, it is shifted out, and written, the next
-// sample's own store comes after it.
 struct Pcm24 {
     static constexpr DWORD kBytes = 3;
-    static constexpr bool kWide = true;
     static std::uint32_t ToCard(const BYTE* at)
     {
         return std::uint32_t{at[2]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[0]} << 8;
@@ -59,51 +56,27 @@ struct Pcm24 {
         at[1] = static_cast<BYTE>(sample >> 16);
         at[2] = static_cast<BYTE>(sample >> 24);
     }
-    static std::uint32_t ToCardWide(const BYTE* at) { return LoadCard(at) << 8; }
-    static void FromCardWide(BYTE* at, std::uint32_t sample) { StoreCard(at, sample >> 8); }
 };
-
 
 struct Pcm32 {
     static constexpr DWORD kBytes = 4;
-    static constexpr bool kWide = false;
     static std::uint32_t ToCard(const BYTE* at) { return LoadCard(at); }
     static void FromCard(BYTE* at, std::uint32_t sample) { StoreCard(at, sample); }
 };
 
-// Mono plays its sample on both pipes.
-template <typename Pcm, bool Wide>
-std::uint32_t ToCard(const BYTE* at)
-{
-    if constexpr (Wide) {
-        return Pcm::ToCardWide(at);
-    } else {
-        return Pcm::ToCard(at);
-    }
-}
-
-template <typename Pcm, bool Wide>
-void FromCard(BYTE* at, std::uint32_t sample)
-{
-    if constexpr (Wide) {
-        Pcm::FromCardWide(at, sample);
-    } else {
-        Pcm::FromCard(at, sample);
-    }
-}
-
-// The cursors are copied in and back: stores through a byte pointer could
-// otherwise change them, and the loop would read them again each frame.
-template <typename Pcm, DWORD Channels, bool Wide>
-void PlayFrames(BYTE*& ring, BYTE*& data, DWORD frames)
+// Mono plays its sample on both pipes. The cursors are copied in and back:
+// stores through a byte pointer could otherwise change them, and the loop
+// would read them again each frame.
+template <typename Pcm, DWORD Channels>
+void Play(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
 {
     BYTE* out = ring;
     BYTE* in = data;
     for (DWORD f = 0; f < frames; ++f, out += kRingFrameBytes, in += Pcm::kBytes * Channels) {
-        const std::uint32_t first = ToCard<Pcm, Wide>(in);
+        const std::uint32_t first = Pcm::ToCard(in);
         StoreCard(out, first);
         if constexpr (Channels == 2) {
-            StoreCard(out + 4, ToCard<Pcm, Wide>(in + Pcm::kBytes));
+            StoreCard(out + 4, Pcm::ToCard(in + Pcm::kBytes));
         } else {
             StoreCard(out + 4, first);
         }
@@ -113,40 +86,100 @@ void PlayFrames(BYTE*& ring, BYTE*& data, DWORD frames)
 }
 
 // Mono records the first pipe only.
-template <typename Pcm, DWORD Channels, bool Wide>
-void RecordFrames(BYTE*& ring, BYTE*& data, DWORD frames)
+template <typename Pcm, DWORD Channels>
+void Record(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
 {
     BYTE* in = ring;
     BYTE* out = data;
     for (DWORD f = 0; f < frames; ++f, in += kRingFrameBytes, out += Pcm::kBytes * Channels) {
-        FromCard<Pcm, Wide>(out, LoadCard(in));
-        if constexpr (Channels == 2) FromCard<Pcm, Wide>(out + Pcm::kBytes, LoadCard(in + 4));
+        Pcm::FromCard(out, LoadCard(in));
+        if constexpr (Channels == 2) Pcm::FromCard(out + Pcm::kBytes, LoadCard(in + 4));
     }
     ring = in;
     data = out;
 }
 
-// Every frame but the last in the wide form, when the width has one.
-template <typename Pcm, DWORD Channels>
-void Play(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
+// 24-bit samples go four to a vector register, with SSE2, which every
+// x86-64 processor has. A group's loads and stores reach two bytes past its
+// client samples: read, they are dropped; written, the next group's or
+// frame's own store comes after. So the groups stop short of the block's
+// last frame, and the last frames go one by one.
+constexpr DWORD kGroupFrames = 4;
+
+__m128i LoadVector(const BYTE* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+void StoreVector(BYTE* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// Four client samples (12 bytes, reading 14) as four card samples.
+__m128i Pcm24ToCard4(const BYTE* at)
 {
-    if constexpr (Pcm::kWide) {
-        if (frames == 0) return;
-        PlayFrames<Pcm, Channels, true>(ring, data, frames - 1);
-        frames = 1;
-    }
-    PlayFrames<Pcm, Channels, false>(ring, data, frames);
+    // Each 64-bit half holds two samples, the second from its fourth byte on.
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 6)));
+    const __m128i seconds = _mm_srli_epi64(pairs, 24);
+    // Samples 0 2 1 3 in the low three bytes of their lanes, then in order, then shifted to the top.
+    const __m128i lanes = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(pairs), _mm_castsi128_ps(seconds), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm_slli_epi32(_mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 1, 2, 0)), 8);
 }
 
-template <typename Pcm, DWORD Channels>
-void Record(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
+// Four card samples as four client samples: 12 bytes, and 2 more of no value.
+void Pcm24FromCard4(BYTE* at, __m128i samples)
 {
-    if constexpr (Pcm::kWide) {
-        if (frames == 0) return;
-        RecordFrames<Pcm, Channels, true>(ring, data, frames - 1);
-        frames = 1;
+    // In each 64-bit half, the top three bytes of its first sample, then of its second.
+    const __m128i firsts = _mm_and_si128(_mm_srli_epi64(samples, 8), _mm_set_epi32(0, 0xFFFFFF, 0, 0xFFFFFF));
+    const __m128i seconds = _mm_slli_epi64(_mm_srli_epi64(samples, 40), 24);
+    const __m128i pairs = _mm_or_si128(firsts, seconds);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), pairs);
+    // The high half through memcpy, which still makes one store, unaligned
+    // and seen by the address sanitizer as any other.
+    const __m128d halves = _mm_castsi128_pd(pairs);
+    const double high = _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
+    std::memcpy(at + 6, &high, sizeof high);
+}
+
+template <DWORD Channels>
+void Play24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
+{
+    BYTE* out = ring;
+    BYTE* in = data;
+    for (; frames > kGroupFrames; frames -= kGroupFrames) {
+        if constexpr (Channels == 2) {
+            StoreVector(out, Pcm24ToCard4(in));
+            StoreVector(out + 16, Pcm24ToCard4(in + 12));
+        } else {
+            const __m128i samples = Pcm24ToCard4(in);
+            StoreVector(out, _mm_unpacklo_epi32(samples, samples));
+            StoreVector(out + 16, _mm_unpackhi_epi32(samples, samples));
+        }
+        out += kGroupFrames * kRingFrameBytes;
+        in += kGroupFrames * Pcm24::kBytes * Channels;
     }
-    RecordFrames<Pcm, Channels, false>(ring, data, frames);
+    ring = out;
+    data = in;
+    Play<Pcm24, Channels>(ring, data, frames, dither);
+}
+
+template <DWORD Channels>
+void Record24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
+{
+    BYTE* in = ring;
+    BYTE* out = data;
+    for (; frames > kGroupFrames; frames -= kGroupFrames) {
+        const __m128i first = LoadVector(in), second = LoadVector(in + 16);
+        if constexpr (Channels == 2) {
+            Pcm24FromCard4(out, first);
+            Pcm24FromCard4(out + 12, second);
+        } else {
+            // The first pipe's samples of the four frames.
+            Pcm24FromCard4(out, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second),
+                                                                 _MM_SHUFFLE(2, 0, 2, 0))));
+        }
+        in += kGroupFrames * kRingFrameBytes;
+        out += kGroupFrames * Pcm24::kBytes * Channels;
+    }
+    ring = in;
+    data = out;
+    Record<Pcm24, Channels>(ring, data, frames, dither);
 }
 
 // The noise goes onto both pipes' samples in the ring, mono or stereo, before they are cut.
@@ -171,16 +204,16 @@ void RecordCopy(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*) { Copy(dat
 }  // namespace
 
 const SampleConverter PlaybackConverters[2][4] = {
-    {Play<Pcm8, 1>, Play<Pcm16, 1>, Play<Pcm24, 1>, Play<Pcm32, 1>},
-    {Play<Pcm8, 2>, Play<Pcm16, 2>, Play<Pcm24, 2>, PlayCopy},
+    {Play<Pcm8, 1>, Play<Pcm16, 1>, Play24<1>, Play<Pcm32, 1>},
+    {Play<Pcm8, 2>, Play<Pcm16, 2>, Play24<2>, PlayCopy},
 };
 
 const SampleConverter AnalogRecordConverters[2][4] = {
-    {DitheredRecord<Pcm8, 1>, DitheredRecord<Pcm16, 1>, Record<Pcm24, 1>, Record<Pcm32, 1>},
-    {DitheredRecord<Pcm8, 2>, DitheredRecord<Pcm16, 2>, Record<Pcm24, 2>, RecordCopy},
+    {DitheredRecord<Pcm8, 1>, DitheredRecord<Pcm16, 1>, Record24<1>, Record<Pcm32, 1>},
+    {DitheredRecord<Pcm8, 2>, DitheredRecord<Pcm16, 2>, Record24<2>, RecordCopy},
 };
 
 const SampleConverter DigitalRecordConverters[2][4] = {
-    {Record<Pcm8, 1>, Record<Pcm16, 1>, Record<Pcm24, 1>, Record<Pcm32, 1>},
-    {Record<Pcm8, 2>, Record<Pcm16, 2>, Record<Pcm24, 2>, RecordCopy},
+    {Record<Pcm8, 1>, Record<Pcm16, 1>, Record24<1>, Record<Pcm32, 1>},
+    {Record<Pcm8, 2>, Record<Pcm16, 2>, Record24<2>, RecordCopy},
 };
