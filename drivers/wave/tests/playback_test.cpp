@@ -134,6 +134,48 @@ TEST_F(PlaybackTest, EveryFormatPlaysBitExact)
         }
 }
 
+// 24-bit samples move four frames at a time, and a block's last frames one by
+// one. Headers of every length from 1 to 17 frames, each at another offset
+// from alignment, fit the ring's pre-fill, so that each is converted as one
+// block, and a longer header follows; they play bit-exact, and a read past a
+// header's end shows under the address sanitizer.
+TEST_F(PlaybackTest, TwentyFourBitBlocksOfEveryLengthPlayBitExact)
+{
+    constexpr DWORD kBigPeriod = 128;
+    constexpr DWORD kBigRing = 2 * kBigPeriod;
+    constexpr DWORD kLongest = 17;
+    constexpr DWORD kFrames = kLongest * (kLongest + 1) / 2 + kBigRing;
+    Hooks().SetWaveBufferSizeRaw(kBigPeriod);
+    for (WORD channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " x 24 bits");
+        const DWORD block = channels * 3u;
+        const std::vector<BYTE> data = TestSamples(3, kFrames * channels);
+        hosts::WaveStream& stream = OpenStream(WaveDirection::Out, 0, channels, 24);
+        EXPECT_EQ(Client().Pause(stream), MMSYSERR_NOERROR);
+        Hooks().ClearPlayed();
+        DWORD first = 0;
+        for (DWORD frames = 1; first < kFrames; first += frames++) {
+            if (frames > kLongest) frames = kFrames - first;
+            Queue(stream, Buffer(stream, std::span(data).subspan(first * block, frames * block), frames % 16));
+        }
+        EXPECT_EQ(Position(stream), kBigRing * block) << "the pre-fill";
+        EXPECT_EQ(Client().Restart(stream), MMSYSERR_NOERROR);
+        for (DWORD k = 1; kBigRing + (k - 1) * kBigPeriod < kFrames; ++k)
+            Step(stream, std::min(kFrames, kBigRing + k * kBigPeriod) * block);
+        ASSERT_TRUE(stream.WaitFor(WOM_DONE, kLongest + 1, kDeadlineMs));
+        PlayOut();
+
+        const auto left = Played(0), right = Played(1);
+        ASSERT_GE(left.size(), kFrames);
+        for (DWORD f = 0; f < kFrames; ++f) {
+            const BYTE* frame = &data[f * block];
+            ASSERT_EQ(left[f], CardSample(frame, 3)) << "frame " << f;
+            ASSERT_EQ(right[f], CardSample(frame + (channels - 1) * 3, 3)) << "frame " << f;
+        }
+        EXPECT_EQ(Client().Close(stream), MMSYSERR_NOERROR);
+    }
+}
+
 TEST_F(PlaybackTest, TheFirstWritePrefillsTheRingThenStartsTheTransport)
 {
     hosts::WaveStream& stream = OpenStream(WaveDirection::Out, 0, 2, 16);

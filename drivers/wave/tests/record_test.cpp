@@ -48,13 +48,15 @@ public:
         return buffers;
     }
 
-    // Each header holds its period of the two pipes' inputs, truncated.
+    // The headers hold the two pipes' inputs from the first frame on, truncated.
     static void ExpectTruncated(const std::vector<hosts::WaveBuffer*>& buffers, const std::vector<std::int32_t>& first,
                                 const std::vector<std::int32_t>& second, WORD channels, unsigned bytes)
     {
+        DWORD f = 0;
         for (DWORD k = 0; k < buffers.size(); ++k) {
+            const DWORD frames = static_cast<DWORD>(buffers[k]->Data().size()) / (channels * bytes);
             std::vector<BYTE> expected;
-            for (DWORD f = k * kPeriod; f < (k + 1) * kPeriod; ++f) {
+            for (const DWORD end = f + frames; f < end; ++f) {
                 for (BYTE b : ClientSample(first[f % first.size()], bytes)) expected.push_back(b);
                 if (channels == 2)
                     for (BYTE b : ClientSample(second[f % second.size()], bytes)) expected.push_back(b);
@@ -97,6 +99,36 @@ TEST_F(RecordTest, EveryFormatRecordsBitExactOnADigitalInput)
             EXPECT_EQ(Client().Reset(stream), MMSYSERR_NOERROR);
             EXPECT_EQ(Client().Close(stream), MMSYSERR_NOERROR);
         }
+}
+
+// 24-bit samples move four frames at a time, and a block's last frames one by
+// one. Headers of every length from 1 to 15 frames, each at another offset
+// from alignment, fill from one period, each as one block; they record
+// bit-exact, and a write past a header's end shows under the address
+// sanitizer.
+TEST_F(RecordTest, TwentyFourBitBlocksOfEveryLengthRecordBitExact)
+{
+    constexpr DWORD kBigPeriod = 128;
+    constexpr DWORD kLongest = 15;
+    static_assert(kLongest * (kLongest + 1) / 2 <= kBigPeriod, "every header from one period");
+    Hooks().SetWaveBufferSizeRaw(kBigPeriod);
+    const auto first = CardSamples(7, 13), second = CardSamples(99, 11);
+    Hooks().SetInputSignal(8, machine::Signal::Samples(first));
+    Hooks().SetInputSignal(9, machine::Signal::Samples(second));
+    for (WORD channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " x 24 bits");
+        hosts::WaveStream& stream = OpenStream(WaveDirection::In, kDigitalIn, channels, 24);
+        std::vector<hosts::WaveBuffer*> buffers;
+        for (DWORD frames = 1; frames <= kLongest; ++frames) {
+            buffers.push_back(&Buffer(stream, frames * channels * 3, frames % 16));
+            Queue(stream, *buffers.back());
+        }
+        EXPECT_EQ(Client().Start(stream), MMSYSERR_NOERROR);
+        StepUntil(stream, WIM_DATA, kLongest);
+        ExpectTruncated(buffers, first, second, channels, 3);
+        EXPECT_EQ(Client().Reset(stream), MMSYSERR_NOERROR);
+        EXPECT_EQ(Client().Close(stream), MMSYSERR_NOERROR);
+    }
 }
 
 // Triangular dither on an analog input at 8 and 16 bits: each sample within
