@@ -2,11 +2,17 @@
 // so a test that points ZAVO_MACHINE elsewhere gets a machine of its own.
 #include "win32/machine_dir.h"
 
+#include <errno.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <system_error>
+
+#include "immortal.h"
 
 namespace win32 {
 namespace {
@@ -38,6 +44,33 @@ std::filesystem::path MachineDirectory()
     std::error_code ignored;
     std::filesystem::create_directories(directory, ignored);
     return directory;
+}
+
+std::string MachineDirectoryProblem(const std::filesystem::path& directory)
+{
+    const std::string named = "the machine directory " + directory.string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(directory, error);
+    if (std::filesystem::is_directory(status)) return {};
+    if (std::filesystem::exists(status)) return named + " is not a directory";
+    // Missing: making it again tells why it could not be made.
+    if (std::filesystem::create_directories(directory, error) || !error) return {};
+    return named + " cannot be made (" + error.message() + ")";
+}
+
+bool MachineDirectoryUsable(const std::filesystem::path& directory)
+{
+    const std::string problem = MachineDirectoryProblem(directory);
+    if (problem.empty()) return true;
+    struct Reported {
+        std::mutex lock;
+        std::set<std::filesystem::path> directories;
+    };
+    static Immortal<Reported> reported;
+    std::lock_guard guard(reported->lock);
+    if (reported->directories.insert(directory).second)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+    return false;
 }
 
 }  // namespace win32

@@ -21,22 +21,35 @@ std::filesystem::path MakeTemporaryDirectory()
     return std::filesystem::path(name.data());
 }
 
+std::optional<std::string> PointMachineAt(const std::filesystem::path& path)
+{
+    std::optional<std::string> previous;
+    if (const char* old = std::getenv(kMachineVariable)) previous = old;
+    ::setenv(kMachineVariable, path.c_str(), 1);
+    return previous;
+}
+
+void PointMachineBack(const std::optional<std::string>& previous)
+{
+    if (previous)
+        ::setenv(kMachineVariable, previous->c_str(), 1);
+    else
+        ::unsetenv(kMachineVariable);
+}
+
 }  // namespace
 
-TempMachineDir::TempMachineDir() : path_(MakeTemporaryDirectory())
-{
-    if (const char* old = std::getenv(kMachineVariable)) previous_ = old;
-    ::setenv(kMachineVariable, path_.c_str(), 1);
-}
+TempMachineDir::TempMachineDir() : path_(MakeTemporaryDirectory()), previous_(PointMachineAt(path_)) {}
 
 TempMachineDir::~TempMachineDir()
 {
-    if (previous_)
-        ::setenv(kMachineVariable, previous_->c_str(), 1);
-    else
-        ::unsetenv(kMachineVariable);
+    PointMachineBack(previous_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
+
+MachineAt::MachineAt(const std::filesystem::path& path) : previous_(PointMachineAt(path)) {}
+
+MachineAt::~MachineAt() { PointMachineBack(previous_); }
 
 }  // namespace win32_testing

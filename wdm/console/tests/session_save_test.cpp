@@ -4,13 +4,11 @@
 // with the auto-load at the next start.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "console/session_files.h"
 #include "session_fixture.h"
+#include "win32_testing/file_refusals.h"
 
 namespace {
 
@@ -156,28 +154,6 @@ TEST_F(SessionSave, AFolderInTheWayIsReportedAndTheNameKept)
     EXPECT_EQ(Leftovers(folder, "Kept.kvs"), (std::vector<std::string>{"Dir.kvs"})) << "no temporary file stays";
 }
 
-// A write that the file system refuses part-way: the file-size limit of the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
-
 TEST_F(SessionSave, AFailedWriteLeavesTheOldFile)
 {
     ASSERT_TRUE(Open());
@@ -190,7 +166,7 @@ TEST_F(SessionSave, AFailedWriteLeavesTheOldFile)
 
     SetMonitorGain(-1024);
     {
-        const FileSizeLimit limit(1024);
+        const win32_testing::FileSizeLimit limit(1024);
         form_->WriteSession(path);
     }
     EXPECT_EQ(ReadFile(path), saved);

@@ -3,7 +3,10 @@
 // that machine's registry. A hive that cannot be read is moved aside
 // untouched and reported on stderr, and the process goes on with an empty
 // registry; if it cannot even be moved, writes are refused rather than
-// saving over it.
+// saving over it. A machine directory that cannot hold a hive (a file, say)
+// fails every call. A write the file system refuses (a full disk, a
+// read-only directory) fails with the reason and leaves the hive as it was;
+// each failure is reported once, not on every call.
 #include "registry_store.h"
 
 #include <pthread.h>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "../immortal.h"
 #include "hive_file.h"
@@ -32,7 +36,7 @@ public:
     LONG Read(const ReadTransaction& transaction)
     {
         std::lock_guard guard(lock_);
-        Select();
+        if (!Select()) return ERROR_CANTREAD;
         Refresh(false);
         return transaction(tree_);
     }
@@ -40,11 +44,8 @@ public:
     LONG Write(const WriteTransaction& transaction)
     {
         std::lock_guard guard(lock_);
-        Select();
-        if (!file_->Lock()) {
-            Report("cannot be locked", errno);
-            return ERROR_CANTWRITE;
-        }
+        if (!Select()) return ERROR_CANTWRITE;
+        if (!file_->Lock()) return Refused("cannot be locked", errno);
         struct Unlocker {
             HiveFile& file;
             ~Unlocker() { file.Unlock(); }
@@ -56,11 +57,12 @@ public:
         if (result != ERROR_SUCCESS || !changed) return result;
         FileIdentity saved;
         if (!file_->Save(WriteHive(tree_), saved)) {
-            Report("cannot be saved", errno);
+            const int error = errno;
             loaded_.reset();  // the tree holds a change the file does not: read it again
-            return ERROR_CANTWRITE;
+            return Refused("cannot be saved", error);
         }
         loaded_ = Loaded{saved, file_->Generation()};
+        refusal_.clear();
         return ERROR_SUCCESS;
     }
 
@@ -70,15 +72,22 @@ private:
         std::uint64_t generation;
     };
 
-    // The hive of the machine directory in use now.
-    void Select()
+    // The hive of the machine directory in use now; false when the directory
+    // cannot hold one (reported once).
+    bool Select()
     {
         auto directory = MachineDirectory();
-        if (file_ && file_->Directory() == directory) return;
-        file_ = std::make_unique<HiveFile>(std::move(directory));
-        tree_ = Tree();
-        loaded_.reset();
-        blocked_ = false;
+        if (!file_ || file_->Directory() != directory) {
+            file_ = std::make_unique<HiveFile>(directory);
+            tree_ = Tree();
+            loaded_.reset();
+            blocked_ = false;
+            usable_ = false;
+            refusal_.clear();
+        }
+        // Looked at again until it can, so that a mended directory is taken up.
+        if (!usable_) usable_ = MachineDirectoryUsable(directory);
+        return usable_;
     }
 
     // `locked`: the caller holds the hive's lock.
@@ -118,8 +127,8 @@ private:
         // Another process may have put it aside or replaced it meanwhile.
         HiveFile::Contents again = file_->Read();
         const bool stillBad =
-            again.identity.exists && (again.error != 0 || !ReadHive(again.text).tree.has_value());
-        if (stillBad) aside = file_->MoveAside();
+            again.error != 0 || (again.identity.exists && !ReadHive(again.text).tree.has_value());
+        if (stillBad && again.identity.exists) aside = file_->MoveAside();
         if (tookLock) file_->Unlock();
         tree_ = Tree();
         if (!stillBad) {
@@ -145,10 +154,26 @@ private:
         }
     }
 
-    void Report(const char* what, int error)
+    // A write the hive's file refused: reported unless it was the last
+    // refusal reported, and answered with the Win32 error of its reason.
+    LONG Refused(const char* what, int error)
     {
-        std::cerr << "Registry: the hive " << file_->HivePath() << ' ' << what << " (" << std::strerror(error)
-                  << ").\n";
+        std::ostringstream line;
+        line << "Registry: the hive " << file_->HivePath() << ' ' << what << " (" << std::strerror(error) << ").\n";
+        if (line.str() != refusal_) std::cerr << line.str();
+        refusal_ = line.str();
+        switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return ERROR_DISK_FULL;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_CANTWRITE;
+        }
     }
 
     static void BeforeFork() { Instance().lock_.lock(); }
@@ -167,6 +192,8 @@ private:
     std::optional<Loaded> loaded_;
     bool blocked_ = false;
     FileIdentity blockedIdentity_;
+    bool usable_ = false;   // the machine directory can hold the hive
+    std::string refusal_;  // the last refused write reported
 
 };
 

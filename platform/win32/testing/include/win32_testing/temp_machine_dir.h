@@ -29,6 +29,19 @@ private:
     std::optional<std::string> previous_;
 };
 
+// ZAVO_MACHINE pointed at `path` (which need not be a directory) while the
+// object lives, and back as it was afterwards; the path is left alone.
+class MachineAt {
+public:
+    explicit MachineAt(const std::filesystem::path& path);
+    ~MachineAt();
+    MachineAt(const MachineAt&) = delete;
+    MachineAt& operator=(const MachineAt&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
 // Base for test fixtures: every test gets a machine directory of its own,
 // made before the fixture's constructor body runs and removed after it.
 class MachineTest : public ::testing::Test {
