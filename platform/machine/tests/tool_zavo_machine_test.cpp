@@ -98,7 +98,19 @@ TEST_F(ToolZavoMachine, ABadRequestSaysWhyAndChangesNothing)
     };
     const Case cases[] = {
         {"add nonesuch", 1, "unknown card preset \"nonesuch\"; nothing was changed"},
-        {"add default --instance '4&1a2b3c4d&0&2010'", 1, "another card already has the instance"},
+        {"add default --instance '4&1a2b3c4d&0&2010'", 1,
+         "a card with instance \"4&1a2b3c4d&0&2010\" is installed already; nothing was changed"},
+        {"add zavo24-10 --instance '4&1A2B3C4D&0&2010'", 1,
+         "a card with instance \"4&1a2b3c4d&0&2010\" is installed already; nothing was changed"},
+        {"add zavo24-10 --name ''", 1, "the name is empty; nothing was changed"},
+        {"add zavo24-10 --instance", 2, "zavo-machine: --instance needs a value\nusage:"},
+        {"add zavo24-10 --name", 2, "zavo-machine: --name needs a value\nusage:"},
+        {"add zavo24-10 --present", 2, "zavo-machine: unexpected argument \"--present\"\nusage:"},
+        {"list extra", 2, "zavo-machine: unexpected argument \"extra\" after list\nusage:"},
+        {"presets extra", 2, "zavo-machine: unexpected argument \"extra\" after presets\nusage:"},
+        {"-h", 0, "usage: zavo-machine presets"},
+        {"--help", 0, "usage: zavo-machine presets"},
+        {"help", 0, "usage: zavo-machine presets"},
         {"add default --instance 'a#b'", 1, "holds a character"},
         {"add default --instance ''", 1, "the instance is empty"},
         {"add zavo24-10 --name " + std::string(128, 'n'), 1, "the name is longer than 127"},
@@ -158,6 +170,49 @@ TEST_F(ToolZavoMachine, ServesInTheForegroundUntilNoProgramCameForItsPersistence
         run = Command(wrong);
         EXPECT_EQ(run.status, 2) << wrong;
         EXPECT_NE(run.output.find("usage:"), std::string::npos) << wrong;
+    }
+}
+
+// A card the machine refuses to run still holds its instance: a new card
+// gets the next free one.
+TEST_F(ToolZavoMachine, ANewCardNeverTakesTheInstanceOfACardInTheProfile)
+{
+    machine::CardConfig refused = machine::MakePreset("zavo24-10", machine::SlotInstance(1));
+    refused.outputPipes = 99;  // more than a card has
+    machine::SaveProfile(machine().path(), machine::Profile{{machine::MakePreset("default"), refused}});
+    const ToolRun list = Command("list");
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.output.find("card 4&1a2b3c4d&0&2018: output-pipes 99 is above 64"), std::string::npos)
+        << list.output;
+
+    const ToolRun add = Command("add zavo24-20");
+    ASSERT_EQ(add.status, 0) << add.output;
+    const auto profile = machine::LoadProfile(machine().path());
+    ASSERT_TRUE(profile);
+    ASSERT_EQ(profile->cards.size(), 3u);
+    EXPECT_EQ(profile->cards[2].instance, "4&1a2b3c4d&0&2020");
+}
+
+// A machine directory that cannot hold a machine: every command that uses it
+// says so once and ends with status 1, and the user's file stays as it was.
+TEST_F(ToolZavoMachine, AMachineDirectoryThatIsNoDirectoryIsReportedOnceAndKept)
+{
+    const std::filesystem::path file = machine().path() / "settings";
+    const struct {
+        std::filesystem::path directory;
+        std::string reason;
+    } places[] = {{file, "is not a directory"}, {file / "machine", "cannot be made (Not a directory)"}};
+    for (const auto& place : places) {
+        for (const char* arguments : {"list", "add zavo24-10", "remove '4&1a2b3c4d&0&2010'", "status", "stop"}) {
+            SCOPED_TRACE(place.directory.string() + " " + arguments);
+            std::ofstream(file) << "the user's own file\n";
+            const win32_testing::MachineAt elsewhere(place.directory);
+            const ToolRun run = Command(arguments);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.output,
+                      "zavo-machine: the machine directory " + place.directory.string() + " " + place.reason + "\n");
+            EXPECT_EQ(machine_tests::FileText(file), "the user's own file\n");
+        }
     }
 }
 

@@ -80,20 +80,21 @@ std::unique_ptr<machine::CardService> TakeDirectory(std::shared_ptr<machine::Mac
 
 }  // namespace
 
-int Serve(const std::vector<std::string_view>& args, int (*usage)(const char* why))
+int Serve(const std::vector<std::string_view>& args, int (*usage)(const std::string& why))
 {
     double persist = kDefaultPersistSeconds;
     bool detach = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--detach") {
             detach = true;
-        } else if (args[i] == "--persist" && i + 1 < args.size()) {
+        } else if (args[i] == "--persist") {
+            if (i + 1 == args.size()) return usage("--persist needs a value");
             const std::string_view value = args[++i];
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), persist);
             if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(persist) || persist < 0)
-                return usage(("--persist: \"" + std::string(value) + "\" is not a number of seconds").c_str());
+                return usage("--persist: \"" + std::string(value) + "\" is not a number of seconds");
         } else {
-            return usage(("unexpected argument \"" + std::string(args[i]) + "\"").c_str());
+            return usage("unexpected argument \"" + std::string(args[i]) + "\"");
         }
     }
     const int ready = detach ? Detach() : -1;

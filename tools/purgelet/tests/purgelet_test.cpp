@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +22,7 @@
 #include <juce_core/juce_core.h>
 
 #include "cleanup_machine.h"
+#include "win32_testing/temp_machine_dir.h"
 
 extern char** environ;
 
@@ -156,6 +160,27 @@ TEST_F(PurgeletInstances, ASecondInstanceEndsAtOnceWithoutLookingAtItsKey)
     run = RunPurgelet({"zavo24"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(RemovedNodes(), "acdfgk");
+}
+
+// A machine directory that is a file: said once, nothing removed anywhere,
+// and the user's file stays as it was; the tool ends with 0 as always.
+TEST_F(PurgeletInstances, AMachineDirectoryThatIsAFileIsReportedOnceAndKept)
+{
+    const TreeSnapshot before = SnapshotTree();
+    const std::filesystem::path file = machine_.Directory() / "settings";
+    std::ofstream(file) << "the user's own file\n";
+    ToolRun run;
+    {
+        const win32_testing::MachineAt elsewhere(file);
+        run = RunPurgelet({"zavo24"});
+    }
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string report = "Purgelet: the machine directory " + file.string() + " is not a directory\n";
+    EXPECT_NE(run.errors.find(report), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(report), run.errors.rfind(report)) << "once:\n" << run.errors;
+    EXPECT_EQ(Differences(before, SnapshotTree()), "");
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own file\n");
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ void InstallCard(const CardConfig& card)
 {
     const auto directory = win32::MachineDirectory();
     Profile profile = CurrentProfile(directory);
+    // Cards are told apart by their instance (remove takes one), whatever their models.
+    for (const CardConfig& other : profile.cards)
+        if (SameText(other.instance, card.instance))
+            throw std::invalid_argument("a card with instance \"" + other.instance + "\" is installed already");
+    // The console chooses a card by its name.
+    if (card.name.empty()) throw std::invalid_argument("the name is empty");
     if (const std::string why = ValidateCard(card, profile.cards); !why.empty()) throw std::invalid_argument(why);
     const Profile before = profile;
     profile.cards.push_back(card);

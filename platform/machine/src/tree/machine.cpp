@@ -98,6 +98,11 @@ Machine::~Machine() = default;
 std::shared_ptr<Machine> Machine::Boot(const std::filesystem::path& directory, BootOptions options)
 {
     std::shared_ptr<Machine> machine(new Machine(directory, options.hosting));
+    // A directory that cannot hold the machine (reported once by the check) has no cards.
+    if (!win32::MachineDirectoryUsable(directory)) {
+        machine->problems_ = win32::MachineDirectoryProblem(directory);
+        return machine;
+    }
     machine->AddCards(AcceptedCards(directory, machine->problems_));
     if (options.layDeviceTree) machine->LayDeviceTree();
     if (!machine->problems_.empty())
