@@ -56,16 +56,15 @@ LONG RegisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* 
         LowerCase(storedPath);
         if (lstrcmpA(storedPath, path) == 0)
             writeClass = false;
-        else
-            RegistryDeleteTree(HKEY_CLASSES_ROOT, "CLSID", clsidText);
+        else if (RegistryDeleteTree(HKEY_CLASSES_ROOT, "CLSID", clsidText) != 0)
+            return REGISTER_REGISTRY_FAILED;
     }
-    if (writeClass) {
-        RegistryCreateSubkey(HKEY_CLASSES_ROOT, "CLSID", clsidText);
-        RegistrySetString(HKEY_CLASSES_ROOT, classKey, NULL, description);
-        RegistryCreateSubkey(HKEY_CLASSES_ROOT, classKey, "InprocServer32");
-        RegistrySetString(HKEY_CLASSES_ROOT, serverKey, NULL, path);
-        RegistrySetString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", threadingModel);
-    }
+    if (writeClass && (RegistryCreateSubkey(HKEY_CLASSES_ROOT, "CLSID", clsidText) != 0 ||
+                       RegistrySetString(HKEY_CLASSES_ROOT, classKey, NULL, description) != 0 ||
+                       RegistryCreateSubkey(HKEY_CLASSES_ROOT, classKey, "InprocServer32") != 0 ||
+                       RegistrySetString(HKEY_CLASSES_ROOT, serverKey, NULL, path) != 0 ||
+                       RegistrySetString(HKEY_CLASSES_ROOT, serverKey, "ThreadingModel", threadingModel) != 0))
+        return REGISTER_REGISTRY_FAILED;
 
     // The driver key is made afresh every time, its settings with it.
     char asioKey[512];
@@ -73,14 +72,16 @@ LONG RegisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* 
     wsprintfA(asioKey, "%s\\%s", "SOFTWARE", "ASIO");
     wsprintfA(driverKey, "%s\\%s\\%s", "SOFTWARE", "ASIO", driverName);
     if (RegistryKeyExists(HKEY_LOCAL_MACHINE, asioKey) == 1) {
-        if (RegistryKeyExists(HKEY_LOCAL_MACHINE, driverKey) == 1)
-            RegistryDeleteTree(HKEY_LOCAL_MACHINE, asioKey, driverName);
-    } else {
-        RegistryCreateSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE", "ASIO");
+        if (RegistryKeyExists(HKEY_LOCAL_MACHINE, driverKey) == 1 &&
+            RegistryDeleteTree(HKEY_LOCAL_MACHINE, asioKey, driverName) != 0)
+            return REGISTER_REGISTRY_FAILED;
+    } else if (RegistryCreateSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE", "ASIO") != 0) {
+        return REGISTER_REGISTRY_FAILED;
     }
-    RegistryCreateSubkey(HKEY_LOCAL_MACHINE, asioKey, driverName);
-    RegistrySetString(HKEY_LOCAL_MACHINE, driverKey, "CLSID", clsidText);
-    RegistrySetString(HKEY_LOCAL_MACHINE, driverKey, "Description", description);
+    if (RegistryCreateSubkey(HKEY_LOCAL_MACHINE, asioKey, driverName) != 0 ||
+        RegistrySetString(HKEY_LOCAL_MACHINE, driverKey, "CLSID", clsidText) != 0 ||
+        RegistrySetString(HKEY_LOCAL_MACHINE, driverKey, "Description", description) != 0)
+        return REGISTER_REGISTRY_FAILED;
     return 0;
 }
 
@@ -92,14 +93,17 @@ LONG UnregisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char
 
     char classKey[512];
     wsprintfA(classKey, "%s\\%s", "CLSID", clsidText);
-    if (RegistryKeyExists(HKEY_CLASSES_ROOT, classKey) == 1) RegistryDeleteTree(HKEY_CLASSES_ROOT, "CLSID", clsidText);
+    if (RegistryKeyExists(HKEY_CLASSES_ROOT, classKey) == 1 &&
+        RegistryDeleteTree(HKEY_CLASSES_ROOT, "CLSID", clsidText) != 0)
+        return REGISTER_REGISTRY_FAILED;
 
     char asioKey[512];
     char driverKey[512];
     wsprintfA(asioKey, "%s\\%s", "SOFTWARE", "ASIO");
     wsprintfA(driverKey, "%s\\%s\\%s", "SOFTWARE", "ASIO", driverName);
     if (RegistryKeyExists(HKEY_LOCAL_MACHINE, asioKey) != 1) return 0;
-    if (RegistryKeyExists(HKEY_LOCAL_MACHINE, driverKey) == 1)
-        RegistryDeleteTree(HKEY_LOCAL_MACHINE, asioKey, driverName);
+    if (RegistryKeyExists(HKEY_LOCAL_MACHINE, driverKey) == 1 &&
+        RegistryDeleteTree(HKEY_LOCAL_MACHINE, asioKey, driverName) != 0)
+        return REGISTER_REGISTRY_FAILED;
     return 0;
 }

@@ -93,7 +93,7 @@ int RegistryDeleteTree(HKEY root, const char* parent, const char* name)
     while (CollectedKey* entry = first) {
         first = entry->next;
         RegCloseKey(entry->key);
-        RegDeleteKeyA(entry->parent, entry->name);
+        if (RegDeleteKeyA(entry->parent, entry->name) != ERROR_SUCCESS) result = -1;
         delete entry;
     }
     RegCloseKey(parentKey);

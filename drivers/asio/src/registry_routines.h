@@ -15,5 +15,5 @@ int RegistrySetString(HKEY root, const char* path, const char* valueName, const 
 // Reads the value only when it fits `size` bytes; 0 or -1.
 int RegistryReadValue(HKEY root, const char* path, const char* valueName, void* buffer, DWORD size);
 // Deletes `name` below `parent` with every key under it, bottom up. 0 when at
-// least one key was found to delete, else -1.
+// least one key was found to delete and every key found was deleted, else -1.
 int RegistryDeleteTree(HKEY root, const char* parent, const char* name);

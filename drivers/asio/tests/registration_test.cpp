@@ -3,10 +3,14 @@
 // second registration keeps, and the failures shown to the user.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/wait.h>
 
 #include "asio_driver_fixture.h"
+#include "win32_testing/file_refusals.h"
+#include "win32_testing/temp_machine_dir.h"
 
 namespace {
 
@@ -224,6 +228,116 @@ TEST_F(Registration, RegsvrInAnotherProcessAndTheHostInThisOne)
     output.clear();
     EXPECT_EQ(RunRegsvr("", output), 2);
     EXPECT_NE(output.find("usage: regsvr [-u] LIBRARY"), std::string::npos) << output;
+}
+
+// On a full disk nothing is registered or removed, and both calls say so.
+TEST_F(Registration, OnAFullDiskRegistrationAndRemovalFailAndChangeNothing)
+{
+    const auto onAFullDisk = [&](hosts::ServerCall call) {
+        const win32_testing::FileSizeLimit full(512);
+        ::testing::internal::CaptureStderr();  // the registry's own report
+        const HRESULT result = Call(kDriverPath, call).result;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be saved"), std::string::npos);
+        return static_cast<DWORD>(result);
+    };
+    EXPECT_EQ(onAFullDisk(hosts::ServerCall::Register), 0xFFFFFFFFu);
+    ExpectOneBox("Register Server failed ! (-1)");
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kDriverKey));
+    EXPECT_TRUE(hosts::ListAsioDrivers().empty());
+
+    Register();
+    EXPECT_EQ(onAFullDisk(hosts::ServerCall::Unregister), 0xFFFFFFFFu);
+    ASSERT_EQ(desktop_->Boxes().size(), 2u);
+    EXPECT_EQ(desktop_->Boxes()[1].text, "Unregister Server failed ! (-1)");
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, kClassKey));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kDriverKey));
+
+    // regsvr, a process of its own, on the same full disk.
+    EXPECT_EQ(Call(kDriverPath, hosts::ServerCall::Unregister).result, S_OK);
+    std::string output;
+    int status = 0;
+    {
+        const win32_testing::FileSizeLimit full(512);
+        status = RunRegsvr(std::string("'") + kDriverPath + "'", output);
+    }
+    EXPECT_EQ(status, 1) << output;
+    for (const std::string& line : {std::string("[ASIO Zavo PCI] Register Server failed ! (-1)\n"),
+                                   "DllRegisterServer in " + std::string(kDriverPath) + " failed: 0xFFFFFFFF.\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\nin:\n" << output;
+    EXPECT_TRUE(hosts::ListAsioDrivers().empty());
+}
+
+// A machine directory that cannot hold a machine: the programs say so once
+// and fail, and the user's file stays as it was.
+TEST_F(Registration, ProgramsOnAMachineDirectoryThatIsAFileSayItAndFail)
+{
+    const std::filesystem::path file = Machine().Directory() / "settings";
+    const struct {
+        const char* program;
+        std::string arguments;
+        const char* name;
+    } runs[] = {{ZAVO_REGSVR_PATH, std::string("'") + kDriverPath + "'", "regsvr"},
+                {ZAVO_ASIO_HOST_PATH, "", "asio-host"}};
+    for (const auto& run : runs) {
+        std::ofstream(file) << "the user's own file\n";
+        std::string output;
+        int status = 0;
+        {
+            const win32_testing::MachineAt elsewhere(file);
+            status = Run(run.program, run.arguments, output);
+        }
+        EXPECT_EQ(status, 1) << output;
+        const std::string report = std::string(run.name) + ": the machine directory " + file.string() +
+                                   " is not a directory\n";
+        EXPECT_EQ(output.find(report), output.rfind(report)) << "once:\n" << output;
+        EXPECT_NE(output.find(report), std::string::npos) << output;
+        std::ifstream kept(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own file\n");
+    }
+}
+
+// Each wrong command line named in one line before the usage, status 2; the
+// usage asked for, status 0.
+TEST_F(Registration, ProgramsNameWhatIsWrongWithTheirCommandLine)
+{
+    const struct {
+        const char* program;
+        const char* arguments;
+        int status;
+        const char* output;
+    } cases[] = {
+        {ZAVO_ASIO_HOST_PATH, "--rate abc", 2, "asio-host: --rate: \"abc\" is not a sample rate\nusage: asio-host"},
+        {ZAVO_ASIO_HOST_PATH, "--rate 48000x", 2, "asio-host: --rate: \"48000x\" is not a sample rate\n"},
+        {ZAVO_ASIO_HOST_PATH, "--rate -48000", 2, "asio-host: --rate: \"-48000\" is not a sample rate\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream soon", 2, "asio-host: --stream: \"soon\" is not a number of seconds\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --inputs x", 2, "asio-host: --inputs: \"x\" is not a channel list\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --outputs 0,,1", 2, "asio-host: --outputs: \"0,,1\" is not a channel list\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --outputs ''", 2, "asio-host: --outputs: \"\" is not a channel list\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --size 0", 2, "asio-host: --size: \"0\" is not a buffer size in frames\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --size 64.5", 2, "asio-host: --size: \"64.5\" is not a buffer size in frames\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --monitor zz", 2,
+         "asio-host: --monitor: \"zz\" is not a route IN:OUT[:DB[:PAN]]\n"},
+        {ZAVO_ASIO_HOST_PATH, "--stream 1 --monitor 0:1:-6:2", 2,
+         "asio-host: --monitor: \"0:1:-6:2\" is not a route IN:OUT[:DB[:PAN]]\n"},
+        {ZAVO_ASIO_HOST_PATH, "--monitor 0:1", 2, "asio-host: --monitor needs --stream\n"},
+        {ZAVO_ASIO_HOST_PATH, "--rate", 2, "asio-host: --rate needs a value\n"},
+        {ZAVO_ASIO_HOST_PATH, "--loud", 2, "asio-host: unknown option \"--loud\"\n"},
+        {ZAVO_ASIO_HOST_PATH, "One Two", 2, "asio-host: unexpected argument \"Two\"\n"},
+        {ZAVO_ASIO_HOST_PATH, "--help", 0, "usage: asio-host"},
+        {ZAVO_ASIO_HOST_PATH, "-h", 0, "usage: asio-host"},
+        {ZAVO_REGSVR_PATH, "--help", 0, "usage: regsvr [-u] LIBRARY\n"},
+        {ZAVO_REGSVR_PATH, "-h", 0, "usage: regsvr [-u] LIBRARY\n"},
+        {ZAVO_REGSVR_PATH, "--silent ASIOZavoWDM.dll", 2, "regsvr: unknown option \"--silent\"\nusage: regsvr"},
+        {ZAVO_REGSVR_PATH, "-u", 2, "regsvr: no library named\nusage: regsvr"},
+        {ZAVO_REGSVR_PATH, "One.dll Two.dll", 2, "regsvr: unexpected argument \"Two.dll\"\nusage: regsvr"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(Run(c.program, c.arguments, output), c.status) << c.arguments << "\n" << output;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.arguments << "\n" << output;
+    }
+    EXPECT_TRUE(hosts::ListAsioDrivers().empty()) << "nothing was registered";
 }
 
 // What a user sees: regsvr, then the host program, each a process of its own.

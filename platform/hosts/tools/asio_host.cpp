@@ -17,12 +17,15 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -56,39 +59,65 @@ struct Options {
     std::optional<ASIOInputMonitor> monitor;
 };
 
-// IN:OUT[:DB[:PAN]] as a route of direct monitoring; nothing when it is none.
-std::optional<ASIOInputMonitor> ParseMonitor(const char* text)
+// `text` as a whole decimal integer within [low, high]; nothing otherwise.
+std::optional<LONG> WholeInteger(std::string_view text, LONG low, LONG high)
 {
-    char* end = nullptr;
-    ASIOInputMonitor monitor{0, 0, static_cast<LONG>(kUnityGain), ASIOTrue, 0x40000000};
-    monitor.input = static_cast<LONG>(std::strtol(text, &end, 10));
-    if (end == text || *end != ':' || monitor.input < -1) return std::nullopt;
-    text = end + 1;
-    monitor.output = static_cast<LONG>(std::strtol(text, &end, 10));
-    if (end == text || monitor.output < 0) return std::nullopt;
-    if (*end == ':') {
-        text = end + 1;
-        if (std::strncmp(text, "off", 3) == 0) {
+    LONG value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// `text` as a whole finite decimal number; nothing otherwise.
+std::optional<double> WholeNumber(std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The parts of `text` between its colons.
+std::vector<std::string_view> Fields(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t colon = text.find(':', at);
+        fields.push_back(text.substr(at, colon - at));
+        if (colon == std::string_view::npos) return fields;
+        at = colon + 1;
+    }
+}
+
+// IN:OUT[:DB[:PAN]] as a route of direct monitoring; nothing when it is none.
+std::optional<ASIOInputMonitor> ParseMonitor(std::string_view text)
+{
+    constexpr LONG kLargest = std::numeric_limits<LONG>::max();
+    const std::vector<std::string_view> fields = Fields(text);
+    if (fields.size() < 2 || fields.size() > 4) return std::nullopt;
+    const std::optional<LONG> input = WholeInteger(fields[0], -1, kLargest);
+    const std::optional<LONG> output = WholeInteger(fields[1], 0, kLargest);
+    if (!input || !output) return std::nullopt;
+    ASIOInputMonitor monitor{*input, *output, static_cast<LONG>(kUnityGain), ASIOTrue, 0x40000000};
+    if (fields.size() > 2) {
+        if (fields[2] == "off") {
             monitor.state = ASIOFalse;
-            end = const_cast<char*>(text) + 3;
         } else {
-            const double db = std::strtod(text, &end);
-            if (end == text || !std::isfinite(db)) return std::nullopt;
-            monitor.gain = static_cast<LONG>(std::min(kUnityGain * std::pow(10.0, db / 20), 2147483647.0));
+            const std::optional<double> db = WholeNumber(fields[2]);
+            if (!db) return std::nullopt;
+            monitor.gain = static_cast<LONG>(std::min(kUnityGain * std::pow(10.0, *db / 20), 2147483647.0));
         }
     }
-    if (*end == ':') {
-        text = end + 1;
-        const double pan = std::strtod(text, &end);
-        if (end == text || !(pan >= 0 && pan <= 1)) return std::nullopt;
-        monitor.pan = static_cast<LONG>(std::min(std::llround(pan * kPanRight), 2147483647LL));
+    if (fields.size() > 3) {
+        const std::optional<double> pan = WholeNumber(fields[3]);
+        if (!pan || !(*pan >= 0 && *pan <= 1)) return std::nullopt;
+        monitor.pan = static_cast<LONG>(std::min(std::llround(*pan * kPanRight), 2147483647LL));
     }
-    if (*end != '\0') return std::nullopt;
     return monitor;
 }
 
 // A channel list of `count` channels; nothing when it names no channel of them.
-std::optional<std::vector<LONG>> ParseChannels(const std::string& list, LONG count)
+std::optional<std::vector<LONG>> ParseChannels(std::string_view list, LONG count)
 {
     std::vector<LONG> channels;
     if (list == "none") return channels;
@@ -96,15 +125,14 @@ std::optional<std::vector<LONG>> ParseChannels(const std::string& list, LONG cou
         for (LONG channel = 0; channel < count; ++channel) channels.push_back(channel);
         return channels;
     }
-    const char* at = list.c_str();
-    while (*at) {
-        char* end = nullptr;
-        const long channel = std::strtol(at, &end, 10);
-        if (end == at || channel < 0 || channel >= count || (*end != ',' && *end != '\0')) return std::nullopt;
-        channels.push_back(static_cast<LONG>(channel));
-        at = *end == ',' ? end + 1 : end;
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = list.find(',', at);
+        const std::optional<LONG> channel = WholeInteger(list.substr(at, comma - at), 0, count - 1);
+        if (!channel) return std::nullopt;
+        channels.push_back(*channel);
+        if (comma == std::string_view::npos) return channels;
+        at = comma + 1;
     }
-    return channels;
 }
 
 void PrintChannels(const char* direction, const std::vector<ASIOChannelInfo>& channels)
@@ -359,47 +387,71 @@ bool Stream(hosts::AsioHost& host, const Options& options, const hosts::AsioChan
     return total.missed == 0;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options)
+// The options of the command line; what is wrong with it in one line, or
+// nothing when it is right.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
 {
+    const auto quoted = [](std::string_view text) {
+        std::string shown = "\"";
+        shown.append(text).push_back('"');
+        return shown;
+    };
     for (int i = 1; i < argc; ++i) {
-        const bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--rate") == 0 && more) {
-            options.newRate = std::strtod(argv[++i], nullptr);
-        } else if (std::strcmp(argv[i], "--stream") == 0 && more) {
-            options.streamSeconds = std::strtod(argv[++i], nullptr);
-            if (!(*options.streamSeconds > 0)) return false;
-        } else if (std::strcmp(argv[i], "--size") == 0 && more) {
-            options.bufferSize = std::atoi(argv[++i]);
-            if (options.bufferSize <= 0) return false;
-        } else if (std::strcmp(argv[i], "--outputs") == 0 && more) {
-            options.outputs = argv[++i];
-        } else if (std::strcmp(argv[i], "--inputs") == 0 && more) {
-            options.inputs = argv[++i];
-        } else if (std::strcmp(argv[i], "--control-panel") == 0) {
+        const std::string_view option = argv[i];
+        const bool takesValue = option == "--rate" || option == "--stream" || option == "--size" ||
+                                option == "--outputs" || option == "--inputs" || option == "--monitor";
+        if (takesValue && i + 1 == argc) return std::string(option) + " needs a value";
+        const std::string_view value = takesValue ? argv[++i] : "";
+        const std::string named = std::string(option) + ": " + quoted(value);
+        if (option == "--rate") {
+            const std::optional<double> rate = WholeNumber(value);
+            if (!rate || !(*rate > 0)) return named + " is not a sample rate";
+            options.newRate = *rate;
+        } else if (option == "--stream") {
+            options.streamSeconds = WholeNumber(value);
+            if (!options.streamSeconds || !(*options.streamSeconds > 0))
+                return named + " is not a number of seconds";
+        } else if (option == "--size") {
+            const std::optional<LONG> size = WholeInteger(value, 1, std::numeric_limits<LONG>::max());
+            if (!size) return named + " is not a buffer size in frames";
+            options.bufferSize = *size;
+        } else if (option == "--outputs" || option == "--inputs") {
+            if (value != "all" && !ParseChannels(value, std::numeric_limits<LONG>::max()))
+                return named + " is not a channel list";
+            (option == "--outputs" ? options.outputs : options.inputs) = value;
+        } else if (option == "--monitor") {
+            options.monitor = ParseMonitor(value);
+            if (!options.monitor) return named + " is not a route IN:OUT[:DB[:PAN]]";
+        } else if (option == "--control-panel") {
             options.controlPanel = true;
-        } else if (std::strcmp(argv[i], "--panel") == 0) {
+        } else if (option == "--panel") {
             options.controlPanel = options.panelOnly = true;
-        } else if (std::strcmp(argv[i], "--monitor") == 0 && more) {
-            options.monitor = ParseMonitor(argv[++i]);
-            if (!options.monitor) return false;
-        } else if (argv[i][0] != '-' && options.driverName.empty()) {
-            options.driverName = argv[i];
+        } else if (option.starts_with('-')) {
+            return "unknown option " + quoted(option);
+        } else if (options.driverName.empty()) {
+            options.driverName = option;
         } else {
-            return false;
+            return "unexpected argument " + quoted(option);
         }
     }
     // A route needs the buffers of a stream; the panel alone takes nothing else.
-    const bool more = options.newRate != 0 || options.streamSeconds || options.monitor;
-    return (!options.monitor || options.streamSeconds) && !(options.panelOnly && more);
+    if (options.monitor && !options.streamSeconds) return "--monitor needs --stream";
+    if (options.panelOnly && (options.newRate != 0 || options.streamSeconds || options.monitor))
+        return "--panel takes no --rate, --stream or --monitor";
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
+    if (const std::optional<std::string> wrong = ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "asio-host: %s\n%s", wrong->c_str(), kUsage);
         return 2;
     }
 
