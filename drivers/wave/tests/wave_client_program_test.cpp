@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
 #include "wave_fixture.h"
+#include "win32_testing/temp_machine_dir.h"
 
 namespace {
 
@@ -16,9 +20,11 @@ struct ProgramRun {
     std::string output;  // stdout and stderr
 };
 
+// The program with `--driver DRIVER` first, or without when `driver` is empty.
 ProgramRun RunProgram(const std::string& arguments, const std::string& driver = kDriverPath)
 {
-    const std::string command = std::string(ZAVO_WAVE_CLIENT_PATH) + " --driver " + driver + " " + arguments + " 2>&1";
+    const std::string command = std::string(ZAVO_WAVE_CLIENT_PATH) + (driver.empty() ? "" : " --driver " + driver) +
+                                " " + arguments + " 2>&1";
     ProgramRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -97,7 +103,42 @@ TEST_F(WaveClientProgramTest, ABadDeviceOrDriverIsReportedAndFails)
         EXPECT_NE(run.output.find(c.error), std::string::npos) << c.arguments << ": " << run.output;
     }
     const ProgramRun run = RunProgram("list", "/nonexistent/Zavo24Wave.dll");
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("cannot load the wave driver /nonexistent/Zavo24Wave.dll"), std::string::npos)
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("cannot load the wave driver /nonexistent/Zavo24Wave.dll: ERROR_MOD_NOT_FOUND (126)"),
+              std::string::npos)
         << run.output;
+}
+
+TEST_F(WaveClientProgramTest, GivesItsUsageWhenAskedAndNamesAWrongCommandLine)
+{
+    const struct {
+        const char* arguments;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"--help", 0, "usage: wave-client [--driver PATH] list\n"},
+        {"-h", 0, "usage: wave-client [--driver PATH] list\n"},
+        {"play 0", 2, "usage: wave-client"},
+        {"play 0 soon", 2, "usage: wave-client"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.arguments, "");
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.arguments << ": " << run.output;
+    }
+}
+
+TEST_F(WaveClientProgramTest, AMachineDirectoryThatIsAFileIsReportedOnceAndKept)
+{
+    const std::filesystem::path file = Machine().Directory() / "settings";
+    std::ofstream(file) << "the user's own file\n";
+    ProgramRun run;
+    {
+        const win32_testing::MachineAt elsewhere(file);
+        run = RunProgram("list");
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "wave-client: the machine directory " + file.string() + " is not a directory\n");
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own file\n");
 }

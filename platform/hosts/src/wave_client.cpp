@@ -16,6 +16,19 @@ void Find(HMODULE module, const char* name, Proc& proc)
     if (!proc) throw std::runtime_error(std::string("the wave driver has no entry point ") + name);
 }
 
+// What the loader answered, by its name and number.
+std::string LoadError(DWORD error)
+{
+    const char* name = "error";
+    switch (error) {
+    case ERROR_MOD_NOT_FOUND: name = "ERROR_MOD_NOT_FOUND"; break;
+    case ERROR_PROC_NOT_FOUND: name = "ERROR_PROC_NOT_FOUND"; break;
+    case ERROR_DLL_INIT_FAILED: name = "ERROR_DLL_INIT_FAILED"; break;
+    case ERROR_INVALID_PARAMETER: name = "ERROR_INVALID_PARAMETER"; break;
+    }
+    return std::string(name) + " (" + std::to_string(error) + ")";
+}
+
 WaveDriverEntries FindEntries(HMODULE module)
 {
     WaveDriverEntries entries{};
@@ -87,8 +100,7 @@ WAVEFORMATEXTENSIBLE ExtensiblePcmFormat(WORD channels, DWORD rate, WORD bits)
 WaveClient::WaveClient(const std::string& libraryPath) : module_(LoadLibraryA(libraryPath.c_str()))
 {
     if (!module_)
-        throw std::runtime_error("cannot load the wave driver " + libraryPath + " (error " +
-                                 std::to_string(GetLastError()) + ")");
+        throw std::runtime_error("cannot load the wave driver " + libraryPath + ": " + LoadError(GetLastError()));
     try {
         entries_ = FindEntries(module_);
     } catch (...) {

@@ -23,6 +23,7 @@
 
 #include "hosts/wave_client.h"
 #include "machine/machine.h"
+#include "win32/machine_dir.h"
 
 namespace {
 
@@ -208,6 +209,10 @@ bool ParseNumber(const char* text, double& value)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string driver = ZAVO_WAVE_DRIVER_PATH;
     int arg = 1;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--driver") == 0) {
@@ -224,6 +229,8 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // A directory that cannot hold the machine is reported once, by the check.
+    if (!win32::MachineDirectoryUsable(win32::MachineDirectory())) return 1;
     try {
         // The machine first: the driver's attach reads the cards from the registry it lays out.
         const auto machine = machine::CurrentMachine();
