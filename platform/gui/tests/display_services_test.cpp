@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -142,6 +143,42 @@ TEST_F(DisplayServices, AMessageBoxIsAFormOfTheLibraryAndTimersTickWhileItIsOpen
         EXPECT_EQ(MessageBoxA(nullptr, "Closed by its frame", "Korvane3", c.type), c.answer) << c.type;
     }
     EXPECT_TRUE(user.Done());
+}
+
+// Every box also leaves its line on stderr, for a display nobody looks at.
+TEST_F(DisplayServices, AMessageBoxAlsoWritesItsCaptionAndTextToStderr)
+{
+    User user;
+    user.Then([&] {
+        TCustomForm* box = OpenBox(user);
+        if (box) WindowOf(*box)->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        return box != nullptr;
+    });
+    ::testing::internal::CaptureStderr();
+    const int answer = MessageBoxA(nullptr, "Unable to locate zavo24 8x8", "Korvane3 Error", MB_OK);
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(user.Done()) << "the box was shown";
+    EXPECT_EQ(written, "[Korvane3 Error] Unable to locate zavo24 8x8\n");
+}
+
+// Kept above the others and let go again: the window stays the one made at
+// first, over a second of the loop after each change.
+TEST_F(DisplayServices, AFormThatStaysOnTopKeepsItsWindow)
+{
+    TForm* form = ShowForm(200, 100, Bounds(20, 20, 60, 30), "OK");
+    juce::Component* window = WindowOf(*form);
+    void* const made = window->getPeer()->getNativeHandle();
+    for (const TFormStyle style : {fsStayOnTop, fsNormal}) {
+        form->SetFormStyle(style);
+        std::set<void*> windows;
+        RunUntil([&] {
+            juce::ComponentPeer* peer = window->getPeer();
+            windows.insert(peer ? peer->getNativeHandle() : nullptr);
+            return false;
+        }, 1000);
+        EXPECT_EQ(windows, std::set<void*>{made}) << "after the change to style " << int{style};
+    }
 }
 
 TEST_F(DisplayServices, TheFileChooserIsJucesOwnAndTimersTickWhileItIsOpen)

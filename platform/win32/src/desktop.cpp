@@ -65,6 +65,12 @@ int DefaultButton(UINT type) noexcept
     }
 }
 
+void PrintMessageBox(std::string_view text, std::string_view caption)
+{
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+}
+
 namespace {
 
 // Without a display or a test's desktop: boxes and restart requests go to
@@ -73,8 +79,7 @@ class ConsoleDesktop final : public Desktop {
 public:
     int MessageBox(HWND, std::string_view text, std::string_view caption, UINT type) override
     {
-        std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                     static_cast<int>(text.size()), text.data());
+        PrintMessageBox(text, caption);
         return DefaultButton(type);
     }
     BOOL ExitWindows(UINT flags, DWORD reason) override

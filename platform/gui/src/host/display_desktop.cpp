@@ -12,8 +12,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
-
 namespace gui::detail {
 
 namespace {
@@ -51,13 +49,12 @@ class DisplayDesktop final : public win32::Desktop {
 public:
     int MessageBox(HWND, std::string_view text, std::string_view caption, UINT type) override
     {
+        // Also on stderr: a display nobody looks at (a virtual one) would
+        // otherwise keep a start-up error to itself while the box waits.
+        win32::PrintMessageBox(text, caption);
         // A form belongs to the GUI thread; a box from another thread is
-        // reported as without a display.
-        if (!OnGuiThread()) {
-            std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(), static_cast<int>(text.size()),
-                         text.data());
-            return win32::DefaultButton(type);
-        }
+        // answered as without a display.
+        if (!OnGuiThread()) return win32::DefaultButton(type);
         return RunMessageForm(text, caption, type);
     }
     std::optional<std::string> ChooseFile(const win32::FileDialogRequest& request) override

@@ -8,6 +8,7 @@
 #include "host/display_desktop.h"
 #include "host/juce_image.h"
 #include "host/text.h"
+#include "host/x11_above.h"
 #include "host/x11_atoms.h"
 #include "host/x11_paint.h"
 
@@ -97,8 +98,18 @@ public:
     void Refresh()
     {
         FollowForm();
+        // Asked once per change, of the window as it is, whatever a window
+        // manager (or none) makes of it.
         const bool onTop = form_.FormStyle() == fsStayOnTop;
-        if (isAlwaysOnTop() != onTop) setAlwaysOnTop(onTop);
+        if (onTop != askedOnTop_) {
+            askedOnTop_ = onTop;
+            if (juce::ComponentPeer* peer = getPeer()) {
+                SetWindowAbove(*peer, onTop);
+                if (onTop) toFront(false);
+            } else {
+                setAlwaysOnTop(onTop);  // a window made later is made so
+            }
+        }
         const juce::String title = juce::String::fromUTF8(form_.Caption().c_str());
         if (getName() != title) setName(title);
         // A new picture only after something was drawn, moved, shown or hidden.
@@ -207,6 +218,7 @@ private:
     TBitmap image_;
     juce::Point<int> placed_{-1000000, -1000000};
     std::uint64_t shownGeneration_ = 0;
+    bool askedOnTop_ = false;  // what the window was last asked to be
 };
 
 FormWindow* WindowOf(TCustomForm& form)

@@ -159,6 +159,10 @@ private:
 // of MB_YESNOCANCEL (IDCANCEL). Other types answer IDOK.
 int DefaultButton(UINT type) noexcept;
 
+// The line every message box of a program leaves on stderr, on a display
+// too, so that a box nobody sees is still read: "[caption] text".
+void PrintMessageBox(std::string_view text, std::string_view caption);
+
 // The desktop in force: the installed one, or the console default (boxes
 // printed to stderr and answered with their default button, file dialogs
 // cancelled, modal dialogs closed as with Escape, restart requests printed and refused, a key table, a 1920 x 1080 screen with a
