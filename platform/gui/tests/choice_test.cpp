@@ -23,6 +23,47 @@ TEST_F(GuiTest, CheckBoxTogglesOnClickAndSpaceAndProgramChangesClickToo)
     EXPECT_EQ(Events(), (Strings{"on", "off", "on"}));
 }
 
+// The bands of rows that hold text beside the box, from top to bottom, and
+// whether any text reaches the box's right edge.
+struct CaptionInk {
+    int bands = 0;
+    bool atRightEdge = false;
+};
+
+CaptionInk InkOf(TForm& form, const TCheckBox& box)
+{
+    const TBitmap picture = gui::ComposeForm(form);
+    // Dark: the text's own pixels, not the grey face around them.
+    const auto dark = [&](int x, int y) { return (picture.Surface().at(x, y) & 0xFFu) < 0x60u; };
+    CaptionInk ink;
+    bool inBand = false;
+    for (int y = box.Top(); y < box.Top() + box.Height(); ++y) {
+        bool any = false;
+        for (int x = box.Left() + 17; x < box.Left() + box.Width(); ++x) any = any || dark(x, y);
+        ink.atRightEdge = ink.atRightEdge || dark(box.Left() + box.Width() - 1, y) || dark(box.Left() + box.Width() - 2, y);
+        if (any && !inBand) ++ink.bands;
+        inBand = any;
+    }
+    return ink;
+}
+
+TEST_F(GuiTest, CheckBoxWrapsItsCaptionIntoRowsOnlyWhenAsked)
+{
+    TForm* form = NewForm(200, 80);
+    auto* box = new TCheckBox(form);
+    box->SetParent(form);
+    box->SetBounds(10, 10, 140, 44);
+    box->SetText("Load last session when console starts");
+    form->Show();
+    const CaptionInk oneRow = InkOf(*form, *box);
+    EXPECT_EQ(oneRow.bands, 1);
+    EXPECT_TRUE(oneRow.atRightEdge) << "a row too long for the box is cut at its edge";
+    box->SetWordWrap(true);
+    const CaptionInk rows = InkOf(*form, *box);
+    EXPECT_EQ(rows.bands, 2) << "broken at a blank into two rows";
+    EXPECT_FALSE(rows.atRightEdge);
+}
+
 TEST_F(GuiTest, RadioGroupChecksOneItemAndClampsTheIndex)
 {
     TForm* form = NewForm(250, 150);

@@ -1,5 +1,8 @@
 // The form TSETTINGSDIALOG as it was designed: six pages under hot-tracking
-// tabs, OK and Cancel below them, in Arial 15 but for the tabs.
+// tabs, OK and Cancel below them, in Arial 15 but for the tabs. Inside the
+// pages every text shows whole: the rate list below the item it completes,
+// the long check-box captions on two rows, the speaker names as wide as the
+// longest.
 #include "console/settings_dialog.h"
 
 namespace {
@@ -27,17 +30,18 @@ TTabSheet* Page(TSettingsDialog* form, TPageControl* pages, const char* caption)
     return page;
 }
 
-TCheckBox* CheckBox(TSettingsDialog* form, TWinControl* page, const char* caption, int left, int top)
+TCheckBox* CheckBox(TSettingsDialog* form, TWinControl* page, const char* caption, int left, int top, int rows = 1)
 {
-    auto* box = Designed<TCheckBox>(form, page, left, top, 264, 20);
+    auto* box = Designed<TCheckBox>(form, page, left, top, 264, 20 * rows);
     box->SetText(caption);
+    box->SetWordWrap(rows > 1);
     return box;
 }
 
 TRadioGroup* RadioGroup(TSettingsDialog* form, TWinControl* page, const char* caption, int height,
                         std::initializer_list<const char*> items)
 {
-    auto* group = Designed<TRadioGroup>(form, page, 8, 8, 268, height);
+    auto* group = Designed<TRadioGroup>(form, page, 4, 8, 276, height);
     group->SetText(caption);
     for (const char* item : items) group->Items()->Add(item);
     return group;
@@ -60,10 +64,10 @@ void SpeakerRow(TSettingsDialog* form, TWinControl* page, int speaker, const cha
     const int top = 4 + 23 * speaker;
     TLabel* label = Label(form, page, name, 2, top + 3);
     label->SetAutoSize(false);
-    label->SetBounds(2, top + 3, 80, 16);
+    label->SetBounds(2, top + 3, 96, 16);
     label->Font()->SetHeight(-13);
 
-    slider = Designed<TTrackBar>(form, page, 82, top, 150, 22);
+    slider = Designed<TTrackBar>(form, page, 98, top, 126, 22);
     slider->SetRange(0, 250);
     slider->SetLineSize(1);
     slider->SetTickStyle(TTickStyle::tsNone);
@@ -72,12 +76,12 @@ void SpeakerRow(TSettingsDialog* form, TWinControl* page, int speaker, const cha
     readout = new TLabel(form);
     readout->SetAutoSize(false);
     readout->SetParent(page);
-    readout->SetBounds(234, top + 1, 30, 19);
+    readout->SetBounds(226, top + 1, 30, 19);
     readout->SetAlignment(taCenter);
     readout->SetColor(clBlack);
     readout->Font()->SetColor(clLime);
 
-    Label(form, page, "ms", 267, top + 2);
+    Label(form, page, "ms", 259, top + 2);
 }
 
 }  // namespace
@@ -99,18 +103,18 @@ void TSettingsDialog::CreateDesign()
     Driver = Page(this, PageControl, "Driver");
     SampleRateLock = RadioGroup(this, Driver, "Sample rate lock", 76,
                                 {"The sample rate is &unlocked", "The sample rate is &locked at "});
-    SampleRateLock->SetBounds(4, 8, 276, 76);
-    LockedRateCombo = Designed<TComboBox>(this, Driver, 206, 51, 76, 22);
+    // Under the text of the locked item, which it completes.
+    LockedRateCombo = Designed<TComboBox>(this, Driver, 29, 88, 76, 22);
     LockedRateCombo->SetStyle(TComboBoxStyle::csDropDownList);
-    SyncWaveDevs = CheckBox(this, Driver, "&Synchronize wave devices", 16, 96);
-    AdvancedButton = Designed<TButton>(this, Driver, 168, 150, 104, 25);
+    SyncWaveDevs = CheckBox(this, Driver, "&Synchronize wave devices", 16, 122);
+    AdvancedButton = Designed<TButton>(this, Driver, 168, 156, 104, 25);
     AdvancedButton->SetText("&Advanced...");
 
     Sessions = Page(this, PageControl, "Console");
-    AutoLoadSession = CheckBox(this, Sessions, "&Load last session when console starts", 12, 14);
-    AutoSaveSession = CheckBox(this, Sessions, "&Auto-save session when console exits", 12, 44);
-    LoadSessionWaveConfig = CheckBox(this, Sessions, "L&oad wave device configuration from sessions", 12, 74);
-    AlwaysOnTop = CheckBox(this, Sessions, "Always on &top", 12, 104);
+    AutoLoadSession = CheckBox(this, Sessions, "&Load last session when console starts", 12, 10, 2);
+    AutoSaveSession = CheckBox(this, Sessions, "&Auto-save session when console exits", 12, 56, 2);
+    LoadSessionWaveConfig = CheckBox(this, Sessions, "L&oad wave device configuration from sessions", 12, 102, 2);
+    AlwaysOnTop = CheckBox(this, Sessions, "Always on &top", 12, 148);
 
     DigitalTab = Page(this, PageControl, "Digital");
     SpdifFormat = RadioGroup(this, DigitalTab, "S/PDIF format", 76,

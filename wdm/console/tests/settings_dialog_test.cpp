@@ -212,6 +212,115 @@ TEST_F(SettingsDialog, IsInArial15WithEveryTabInReach)
     }
 }
 
+// Where a control's text shows, in its own client coordinates: beside the
+// box of a check box or radio button (a word-wrapped caption in rows as wide
+// as the room beside the box, or as its widest word), at the top left of a
+// group's frame, centred on a button, as aligned in a label. Empty for a
+// control that shows no text of its own.
+TRect TextPlace(const TControl& control)
+{
+    std::string text;
+    for (std::size_t i = 0; i < control.Caption().size(); ++i) {
+        if (control.Caption()[i] == '&' && i + 1 < control.Caption().size()) ++i;  // "&&" shows one
+        text += control.Caption()[i];
+    }
+    if (text.empty() || dynamic_cast<const TComboBox*>(&control) || dynamic_cast<const TTabSheet*>(&control))
+        return {};
+    TCanvas canvas;
+    canvas.Font()->Assign(*control.Font());
+    const TPoint size = canvas.TextExtent(text);
+    const int width = control.Width(), height = control.Height();
+    constexpr int kBesideBox = 13 + 4;
+    if (const auto* box = dynamic_cast<const TCheckBox*>(&control); box && box->WordWrap()) {
+        TLabel rows(nullptr);
+        rows.Font()->Assign(*control.Font());
+        rows.SetWordWrap(true);
+        rows.SetWidth(width - kBesideBox);
+        rows.SetText(text);
+        int widest = width - kBesideBox;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t blank = std::min(text.find(' ', at), text.size());
+            widest = std::max(widest, canvas.TextWidth(text.substr(at, blank - at)));
+            at = blank + 1;
+        }
+        return Bounds(kBesideBox, (height - rows.Height()) / 2, widest, rows.Height());
+    }
+    if (dynamic_cast<const TCheckBox*>(&control)) return Bounds(kBesideBox, (height - size.Y) / 2, size.X, size.Y);
+    if (dynamic_cast<const TGroupBox*>(&control)) return Bounds(8, 0, size.X, size.Y);
+    if (dynamic_cast<const TButton*>(&control)) return Bounds((width - size.X) / 2, (height - size.Y) / 2, size.X, size.Y);
+    if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+        const int x = label->Alignment() == taCenter         ? (width - size.X) / 2
+                      : label->Alignment() == taRightJustify ? width - size.X
+                                                             : 0;
+        return Bounds(x, 0, size.X, size.Y);
+    }
+    return {};
+}
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+bool Inside(const TRect& inner, const TRect& outer)
+{
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// Every control below `parent`, with its bounds in the coordinates of `page`.
+void Collect(const TWinControl& parent, TPoint origin, std::vector<std::pair<const TControl*, TRect>>& out)
+{
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        const TControl* control = parent.Controls(i);
+        const TRect bounds = Bounds(origin.X + control->Left(), origin.Y + control->Top(), control->Width(),
+                                    control->Height());
+        out.emplace_back(control, bounds);
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
+            Collect(*inner, TPoint{bounds.Left, bounds.Top}, out);
+    }
+}
+
+bool Within(const TControl* control, const TControl* ancestor)
+{
+    for (const TControl* at = control; at != nullptr; at = at->Parent())
+        if (at == ancestor) return true;
+    return false;
+}
+
+// On a display, Liberation Sans stands in for Arial: every text of every
+// page shows whole, inside its control, clear of the other controls, and
+// every control lies inside its page.
+TEST_F(SettingsDialog, EveryTextShowsWholeInsideItsPage)
+{
+    TSettingsDialog& d = Setup();
+    for (int p = 0; p < d.PageControl->PageCount(); ++p) {
+        const TTabSheet& page = *d.PageControl->Pages(p);
+        SCOPED_TRACE(page.Caption());
+        std::vector<std::pair<const TControl*, TRect>> controls;
+        Collect(page, TPoint{0, 0}, controls);
+        ASSERT_FALSE(controls.empty());
+        for (const auto& [control, bounds] : controls) {
+            const std::string name = control->Caption().empty() ? control->Name() : control->Caption();
+            EXPECT_TRUE(Inside(bounds, page.ClientRect())) << name << " reaches past the page";
+            const TRect text = TextPlace(*control);
+            if (text.Width() == 0) continue;
+            EXPECT_TRUE(text.Left >= 0 && text.Right <= control->Width())
+                << "\"" << name << "\" is cut by its control: " << text.Width() << " pixels from " << text.Left
+                << " in " << control->Width();
+            if (const auto* box = dynamic_cast<const TCheckBox*>(control); box && box->WordWrap()) {
+                EXPECT_GE(text.Top, 0) << "\"" << name << "\" has rows below its control";
+            }
+            const TRect shown = Bounds(bounds.Left + text.Left, bounds.Top + text.Top, text.Width(), text.Height());
+            for (const auto& [other, otherBounds] : controls) {
+                if (Within(other, control) || Within(control, other)) continue;
+                EXPECT_FALSE(Overlap(shown, otherBounds))
+                    << "\"" << name << "\" is covered by " << (other->Caption().empty() ? "a control" : other->Caption());
+            }
+        }
+    }
+}
+
 TEST_F(SettingsDialog, ListsTheRatesOfTheFamilyAndSelectsTheLockedOne)
 {
     struct Case {

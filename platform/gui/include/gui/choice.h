@@ -7,12 +7,16 @@
 #include <vector>
 
 // Checked by a left release inside or by Space (released) while focused.
-// Changing Checked, also by program, fires OnClick.
+// Changing Checked, also by program, fires OnClick. The caption shows on one
+// row; WordWrap breaks it at blanks into the rows the width takes, the rows
+// and the box centred on the height.
 class TCheckBox : public TWinControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
     bool Checked() const { return checked_; }
     virtual void SetChecked(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
     void WndProc(TMessage& Message) override;
 
 protected:
@@ -29,6 +33,7 @@ protected:
 private:
     bool checked_ = false;
     bool pressed_ = false;
+    bool wordWrap_ = false;
 };
 
 // Checking one unchecks the other radio buttons of the same parent; only the

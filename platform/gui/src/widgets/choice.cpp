@@ -105,18 +105,30 @@ void TCheckBox::KeyUp(Word& Key, TShiftState Shift)
 void TCheckBox::PaintWindow(TCanvas& canvas)
 {
     Fill(canvas, ClientRect(), Color());
-    const int top = (Height() - kBoxSize) / 2;
-    PaintMark(canvas, Bounds(0, top, kBoxSize, kBoxSize), Round(), checked_, Enabled());
+    PaintMark(canvas, Bounds(0, (Height() - kBoxSize) / 2, kBoxSize, kBoxSize), Round(), checked_, Enabled());
     canvas.Font()->Assign(*Font());
     const gui::detail::ShownCaption caption = gui::detail::ParseCaption(Caption());
-    const TPoint size = canvas.TextExtent(caption.text);
-    const int x = kBoxSize + 4, y = (Height() - size.Y) / 2;
-    gui::detail::CaptionText(canvas, *Font(), Enabled(), x, y, caption);
+    const int x = kBoxSize + 4;
+    const auto rows = gui::detail::TextRows(canvas, caption.text, Width() - x, wordWrap_);
+    const int rowHeight = canvas.TextHeight(" ");
+    const int top = (Height() - static_cast<int>(rows.size()) * rowHeight) / 2;
+    int y = top, width = 0;
+    for (const gui::detail::TextRow& row : rows) {
+        const gui::detail::ShownCaption shown = gui::detail::RowOf(caption, row);
+        width = std::max(width, canvas.TextWidth(shown.text));
+        gui::detail::CaptionText(canvas, *Font(), Enabled(), x, y, shown);
+        y += rowHeight;
+    }
     if (Focused()) {
         canvas.Brush()->Style = TBrushStyle::bsSolid;
         canvas.Brush()->Color = clGray;
-        canvas.FrameRect(TRect{x - 1, y - 1, x + size.X + 1, y + size.Y + 1});
+        canvas.FrameRect(TRect{x - 1, top - 1, x + width + 1, y + 1});
     }
+}
+
+void TCheckBox::SetWordWrap(bool v)
+{
+    gui::detail::StoreAndRepaint(*this, wordWrap_, v);
 }
 
 // ---- TRadioButton ----

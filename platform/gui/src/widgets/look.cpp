@@ -73,6 +73,15 @@ std::vector<TextRow> TextRows(TCanvas& canvas, std::string_view text, int width,
     }
 }
 
+ShownCaption RowOf(const ShownCaption& caption, const TextRow& row)
+{
+    ShownCaption shown{caption.text.substr(row.start, row.length), -1};
+    const auto accelerator = static_cast<std::size_t>(caption.accelerator);
+    if (caption.accelerator >= 0 && accelerator >= row.start && accelerator < row.start + row.length)
+        shown.accelerator = static_cast<int>(accelerator - row.start);
+    return shown;
+}
+
 void CaptionText(TCanvas& canvas, const TFont& font, bool enabled, int x, int y, const ShownCaption& caption)
 {
     PlainText(canvas, font, enabled, x, y, caption.text);

@@ -72,6 +72,8 @@ struct TextRow {
 // room breaks after the last blank that fits (a word longer than a row
 // breaks anywhere), and the blanks at the break start no row.
 std::vector<TextRow> TextRows(TCanvas& canvas, std::string_view text, int width, bool wrap);
+// What one row of a caption shows, with the accelerator when the row holds it.
+ShownCaption RowOf(const ShownCaption& caption, const TextRow& row);
 
 // The caption's text and the line under its accelerator, over what is there.
 void CaptionText(TCanvas& canvas, const TFont& font, bool enabled, int x, int y, const ShownCaption& caption);

@@ -86,10 +86,7 @@ void TLabel::Paint()
     if (layout_ == tlCenter) y = (client.Height() - height) / 2;
     else if (layout_ == tlBottom) y = client.Height() - height;
     for (const gui::detail::TextRow& row : rows) {
-        gui::detail::ShownCaption shown{caption.text.substr(row.start, row.length), -1};
-        const auto accelerator = static_cast<std::size_t>(caption.accelerator);
-        if (caption.accelerator >= 0 && accelerator >= row.start && accelerator < row.start + row.length)
-            shown.accelerator = static_cast<int>(accelerator - row.start);
+        const gui::detail::ShownCaption shown = gui::detail::RowOf(caption, row);
         const int width = canvas.TextWidth(shown.text);
         int x = 0;
         if (alignment_ == taCenter) x = (client.Width() - width) / 2;
