@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <win32/object_ref.h>
+#include <win32/thread_probe.h>
 #include <windows.h>
 
 #include "kernel_test_support.h"
@@ -66,13 +67,16 @@ TEST_P(AbandonedMutex, NextWaitReportsItOnce)
     Handle mutex(CreateMutexA(nullptr, FALSE, nullptr));
     Handle taken = NewEvent(true, false);
     Handle finish = NewEvent(true, false);
-    Handle owner = StartThread([&] {
-        WaitForSingleObject(mutex.get(), INFINITE);
-        WaitForSingleObject(mutex.get(), INFINITE);  // owned twice, released never
-        SetEvent(taken.get());
-        WaitForSingleObject(finish.get(), INFINITE);
-        return 0u;
-    });
+    DWORD ownerId = 0;
+    Handle owner = StartThread(
+        [&] {
+            WaitForSingleObject(mutex.get(), INFINITE);
+            WaitForSingleObject(mutex.get(), INFINITE);  // owned twice, released never
+            SetEvent(taken.get());
+            WaitForSingleObject(finish.get(), INFINITE);
+            return 0u;
+        },
+        0, &ownerId);
     ASSERT_EQ(WaitForSingleObject(taken.get(), 5000), WAIT_OBJECT_0);
     if (GetParam().terminate) {
         EXPECT_TRUE(TerminateThread(owner.get(), 9));
@@ -84,7 +88,10 @@ TEST_P(AbandonedMutex, NextWaitReportsItOnce)
     EXPECT_TRUE(ReleaseMutex(mutex.get()));
     EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    // A terminated thread's code runs on: it reads this test's handles until
+    // its start routine has returned.
     SetEvent(finish.get());
+    EXPECT_TRUE(win32::WaitUntilReturned(ownerId, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernel, AbandonedMutex,
