@@ -92,7 +92,10 @@ TRect ItemBounds(const win32::DialogTemplate& dialog, const win32::DialogItemTem
 
 std::string BitmapResourceName(const win32::NameOrOrdinal& name)
 {
-    return name.IsOrdinal() ? "#" + std::to_string(name.GetOrdinal()) : std::string(name.Name());
+    if (!name.IsOrdinal()) return std::string(name.Name());
+    std::string text = "#";
+    text += std::to_string(name.GetOrdinal());
+    return text;
 }
 
 TDialogForm::TDialogForm(TComponent* AOwner, win32::ModalDialog& dialog) : TForm(AOwner), dialog_(dialog)
