@@ -77,15 +77,15 @@ std::optional<double> WholeNumber(std::string_view text)
     return value;
 }
 
-// The parts of `text` between its colons.
-std::vector<std::string_view> Fields(std::string_view text)
+// The parts of `text` between its separators.
+std::vector<std::string_view> Split(std::string_view text, char separator)
 {
-    std::vector<std::string_view> fields;
+    std::vector<std::string_view> parts;
     for (std::size_t at = 0;;) {
-        const std::size_t colon = text.find(':', at);
-        fields.push_back(text.substr(at, colon - at));
-        if (colon == std::string_view::npos) return fields;
-        at = colon + 1;
+        const std::size_t next = text.find(separator, at);
+        parts.push_back(text.substr(at, next - at));
+        if (next == std::string_view::npos) return parts;
+        at = next + 1;
     }
 }
 
@@ -93,7 +93,7 @@ std::vector<std::string_view> Fields(std::string_view text)
 std::optional<ASIOInputMonitor> ParseMonitor(std::string_view text)
 {
     constexpr LONG kLargest = std::numeric_limits<LONG>::max();
-    const std::vector<std::string_view> fields = Fields(text);
+    const std::vector<std::string_view> fields = Split(text, ':');
     if (fields.size() < 2 || fields.size() > 4) return std::nullopt;
     const std::optional<LONG> input = WholeInteger(fields[0], -1, kLargest);
     const std::optional<LONG> output = WholeInteger(fields[1], 0, kLargest);
@@ -125,14 +125,12 @@ std::optional<std::vector<LONG>> ParseChannels(std::string_view list, LONG count
         for (LONG channel = 0; channel < count; ++channel) channels.push_back(channel);
         return channels;
     }
-    for (std::size_t at = 0;;) {
-        const std::size_t comma = list.find(',', at);
-        const std::optional<LONG> channel = WholeInteger(list.substr(at, comma - at), 0, count - 1);
+    for (const std::string_view part : Split(list, ',')) {
+        const std::optional<LONG> channel = WholeInteger(part, 0, count - 1);
         if (!channel) return std::nullopt;
         channels.push_back(*channel);
-        if (comma == std::string_view::npos) return channels;
-        at = comma + 1;
     }
+    return channels;
 }
 
 void PrintChannels(const char* direction, const std::vector<ASIOChannelInfo>& channels)
