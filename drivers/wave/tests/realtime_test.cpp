@@ -33,6 +33,9 @@ class RealTimeTest : public WaveTest {};
 // WOM_DONE with the ramp's next frames, on a card whose wave buffer is 512.
 TEST_F(RealTimeTest, TwoSecondsOfARampPlayWithNoGapOrRepeat)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the card reads what the host writes unsynchronised, as a card's DMA does";
+#endif
     Boot(machine_testing::Cards({"default"}), {.clock = machine::ClockMode::RealTime});
     Hooks().SetWaveBufferSizeRaw(kWaveBufferSize);
     Hooks().SetPlayedLimit(2 * kTotalFrames);
