@@ -437,13 +437,18 @@ TEST_F(Registration, HostProgramOpensTheControlPanelAndRoutesAMonitor)
     output.clear();
     EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--panel --stream 1", output), 2) << output;
 
+    // Periods of 2048 frames: the route is the point here, not the timing, which
+    // a loaded machine would make late at the default 512.
     output.clear();
-    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --outputs 0,1 --inputs 2,3 --monitor 1:1:-6:0.25", output), 0)
+    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --size 2048 --outputs 0,1 --inputs 2,3 --monitor 1:1:-6:0.25",
+                  output),
+              0)
         << output;
     EXPECT_NE(output.find("Direct monitoring, input buffer 1 to output buffer 1: routed\n"), std::string::npos)
         << output;
     output.clear();
-    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --outputs 0 --inputs 2 --monitor 1:0", output), 0) << output;
+    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --size 2048 --outputs 0 --inputs 2 --monitor 1:0", output), 0)
+        << output;
     EXPECT_NE(output.find("input buffer 1 to output buffer 0: refused: no such input or output buffer\n"),
               std::string::npos)
         << output;
