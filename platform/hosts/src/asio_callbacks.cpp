@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "win32/thread_probe.h"
+
 namespace hosts {
 namespace {
 
@@ -57,6 +59,7 @@ std::int32_t OutputRamp(std::size_t output, std::uint64_t frame)
 AsioHostCallbacks::AsioHostCallbacks(AsioStreamOptions options)
     : options_(std::move(options)), hostThread_(GetCurrentThreadId()), slot_(kSlots)
 {
+    if (options_.noteWakes) win32::StartWaitProbe();
     records_.reserve(options_.switchCapacity);
     messages_.reserve(options_.messageCapacity);
     for (std::size_t slot = 0; slot < kSlots; ++slot) {
@@ -91,6 +94,13 @@ void AsioHostCallbacks::OnSwitch(LONG index, ASIOBool directProcess, ASIOTime* t
     record.scheduler = sched_getscheduler(0);
     record.index = index;
     record.directProcess = directProcess;
+    win32::ThreadWaits waits;
+    if (options_.noteWakes && win32::ProbeThread(record.thread, &waits)) {
+        record.dueAt = waits.dueAt;
+        record.setAt = waits.setAt;
+        record.wokeAt = waits.leftAt;
+        record.clockLateness = waits.lateness;
+    }
     if (time) {
         record.timeInfo = true;
         // setSampleRate changes the flags on the host's thread meanwhile.
@@ -112,6 +122,9 @@ void AsioHostCallbacks::OnSwitch(LONG index, ASIOBool directProcess, ASIOTime* t
         if (!preFill && options_.inputRamp) record.inputErrors = CheckInputs(index);
     }
 
+    LARGE_INTEGER returned;
+    QueryPerformanceCounter(&returned);
+    record.returned = returned.QuadPart;
     lock.lock();
     if (records_.size() < records_.capacity()) records_.push_back(record);
     ++switches_;

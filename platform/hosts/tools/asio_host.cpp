@@ -1,5 +1,5 @@
 // asio-host [--rate HZ] [--control-panel] [--stream SECONDS [--size FRAMES] [--outputs LIST] [--inputs LIST]
-//           [--monitor IN:OUT[:DB[:PAN]]]] [DRIVER]
+//           [--monitor IN:OUT[:DB[:PAN]]] [--report-late]] [DRIVER]
 // asio-host --panel [DRIVER]
 //
 // Lists the ASIO drivers registered on the machine in $ZAVO_MACHINE, loads
@@ -11,6 +11,8 @@
 // got real-time scheduling. While streaming, the control panel opens halfway
 // through, and a reset the driver then asks for is served by making the
 // buffers again; a direct-monitoring route goes to the card before the start.
+// --report-late says, for every half missed or repeated, which step of the
+// period's road came late and by how much.
 // --panel loads and initialises the driver, opens its control panel on the
 // thread that loaded it, and prints what came back and the settings the
 // driver then stores.
@@ -31,6 +33,7 @@
 #include <windows.h>
 
 #include "hosts/asio_host.h"
+#include "late_halves.h"
 
 namespace {
 
@@ -40,12 +43,14 @@ constexpr double kUnityGain = 0x20000000;  // 0 dB in a direct-monitoring route
 constexpr double kPanRight = 2147483648.0;
 constexpr char kUsage[] =
     "usage: asio-host [--rate HZ] [--control-panel] [--stream SECONDS [--size FRAMES] [--outputs LIST]\n"
-    "                 [--inputs LIST] [--monitor IN:OUT[:DB[:PAN]]]] [DRIVER]\n"
+    "                 [--inputs LIST] [--monitor IN:OUT[:DB[:PAN]]] [--report-late]] [DRIVER]\n"
     "       asio-host --panel [DRIVER]\n"
     "       LIST: channel numbers such as 0,1,4, or all, or none\n"
     "       --monitor: input buffer IN (-1: every input of the card) heard on output buffer OUT, the buffers\n"
     "       numbered in the order of --inputs and --outputs, at DB dB (0; off: muted) and PAN from 0 left to\n"
-    "       1 right (0.5)\n";
+    "       1 right (0.5)\n"
+    "       --report-late: for every half missed or repeated, which step came late: the card's clock, the\n"
+    "       system's wake of the switch thread, the driver, or the switch before\n";
 
 struct Options {
     std::string driverName;
@@ -57,6 +62,7 @@ struct Options {
     bool controlPanel = false;
     bool panelOnly = false;  // --panel
     std::optional<ASIOInputMonitor> monitor;
+    bool reportLate = false;
 };
 
 // `text` as a whole decimal integer within [low, high]; nothing otherwise.
@@ -185,6 +191,7 @@ struct Stretch {
     std::size_t missed = 0;    // halves missed or repeated
     std::size_t periods = 0;
     unsigned resyncs = 0;      // re-synchronisation requests
+    std::vector<asio_host::LateHalf> late;  // with --report-late
 };
 
 // What the switches of one stretch of `seconds` show: every switch after the
@@ -204,6 +211,7 @@ Stretch Measure(const hosts::AsioHostCallbacks& callbacks, LONG size, double sec
     stretch.periods = static_cast<std::size_t>(seconds * rate / size);
     const std::size_t behind = stretch.periods > stretch.switches + 1 ? stretch.periods - stretch.switches - 1 : 0;
     stretch.missed = broken + behind;
+    if (records.size() > 2 && records.back().wokeAt != 0) stretch.late = asio_host::FindLateHalves(records, size, rate);
     return stretch;
 }
 
@@ -300,7 +308,8 @@ bool Stream(hosts::AsioHost& host, const Options& options, const hosts::AsioChan
     const double seconds = *options.streamSeconds;
     // Room for every switch, also at the smallest size a reset may bring.
     const auto expected = static_cast<std::size_t>(seconds * rate / (options.controlPanel ? kSmallestSize : size));
-    const hosts::AsioStreamOptions stream{.supportsTimeInfo = 1, .switchCapacity = expected + 64};
+    const hosts::AsioStreamOptions stream{
+        .supportsTimeInfo = 1, .switchCapacity = expected + 64, .noteWakes = options.reportLate};
 
     if (const ASIOError error = host.CreateBuffers(requests, size, stream); error != ASE_OK) {
         std::fprintf(stderr, "createBuffers failed: %d\n", static_cast<int>(error));
@@ -372,6 +381,7 @@ bool Stream(hosts::AsioHost& host, const Options& options, const hosts::AsioChan
         total.missed += stretch.missed;
         total.periods += stretch.periods;
         total.resyncs += stretch.resyncs;
+        total.late.insert(total.late.end(), stretch.late.begin(), stretch.late.end());
     }
     const std::vector<hosts::AsioSwitchRecord> records = host.Callbacks().Switches();
     const bool fifo = records.size() > 2 && records.back().scheduler == SCHED_FIFO;
@@ -382,6 +392,7 @@ bool Stream(hosts::AsioHost& host, const Options& options, const hosts::AsioChan
     std::printf("Switch thread priority: %d\n", records.size() > 2 ? records.back().priority : 0);
     std::printf("Time-critical scheduling: %s\n",
                 fifo ? "took (SCHED_FIFO)" : "did not take (the system refused real-time scheduling)");
+    if (options.reportLate) asio_host::PrintLateHalves(stdout, total.late);
     return total.missed == 0;
 }
 
@@ -424,6 +435,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.controlPanel = true;
         } else if (option == "--panel") {
             options.controlPanel = options.panelOnly = true;
+        } else if (option == "--report-late") {
+            options.reportLate = true;
         } else if (option.starts_with('-')) {
             return "unknown option " + quoted(option);
         } else if (options.driverName.empty()) {
@@ -434,6 +447,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     }
     // A route needs the buffers of a stream; the panel alone takes nothing else.
     if (options.monitor && !options.streamSeconds) return "--monitor needs --stream";
+    if (options.reportLate && !options.streamSeconds) return "--report-late needs --stream";
     if (options.panelOnly && (options.newRate != 0 || options.streamSeconds || options.monitor))
         return "--panel takes no --rate, --stream or --monitor";
     return std::nullopt;

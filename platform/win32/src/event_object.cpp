@@ -2,6 +2,7 @@
 // with another process.
 #include "event_object.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -18,23 +19,37 @@ bool EventObject::IsSignalledFor(const ThreadObject&) const
 
 bool EventObject::Acquire(ThreadObject& thread)
 {
+    // The wait takes the lateness of the sets it ends, for the probe.
+    if (cell_) {
+        const LONGLONG lateness = manualReset_ ? cell_->lateness.load(std::memory_order_relaxed)
+                                               : cell_->lateness.exchange(0, std::memory_order_relaxed);
+        cell_->takenLateness.store(lateness, std::memory_order_relaxed);
+    } else {
+        takenLateness_ = lateness_;
+        if (!manualReset_) lateness_ = 0;
+    }
     if (!manualReset_) Clear(&thread);
     return false;
 }
 
-void EventObject::Stamps(LONGLONG& setAt, LONGLONG& dueAt) const
+EventObject::SetStamps EventObject::Stamps() const
 {
-    setAt = cell_ ? cell_->setAt.load(std::memory_order_relaxed) : setAt_;
-    dueAt = cell_ ? cell_->dueAt.load(std::memory_order_relaxed) : dueAt_;
+    if (!cell_) return {setAt_, dueAt_, takenLateness_};
+    return {cell_->setAt.load(std::memory_order_relaxed), cell_->dueAt.load(std::memory_order_relaxed),
+            cell_->takenLateness.load(std::memory_order_relaxed)};
 }
 
 void EventObject::SetLocked(LONGLONG dueAt)
 {
     const LONGLONG now = ReadPerformanceCount();
+    const LONGLONG late = dueAt != 0 && now > dueAt ? now - dueAt : 0;
     if (cell_) {
         // The other process's waiters sleep on the bell; ours are satisfied below.
         cell_->setAt.store(now, std::memory_order_relaxed);
         cell_->dueAt.store(dueAt, std::memory_order_relaxed);
+        // One setter a cell, the card's clock, so a plain raise will do.
+        if (late > cell_->lateness.load(std::memory_order_relaxed))
+            cell_->lateness.store(late, std::memory_order_relaxed);
         cell_->signalled.store(1);
         cell_->bell.fetch_add(1);
         WakeWord(cell_->bell, INT_MAX, WordScope::Shared);
@@ -42,6 +57,7 @@ void EventObject::SetLocked(LONGLONG dueAt)
         signalled_ = true;
         setAt_ = now;
         dueAt_ = dueAt;
+        lateness_ = std::max(lateness_, late);
     }
     WakeWaiters();
 }

@@ -24,7 +24,7 @@ public:
     bool Acquire(ThreadObject&) override;
     std::atomic<std::uint32_t>* SharedBell() const noexcept override { return cell_ ? &cell_->bell : nullptr; }
 
-    void Stamps(LONGLONG& setAt, LONGLONG& dueAt) const override;
+    SetStamps Stamps() const override;
 
     // These take the wait lock.
     void Set(LONGLONG dueAt = 0);
@@ -43,7 +43,7 @@ private:
 
     const bool manualReset_;
     bool signalled_;  // under the wait lock, while no cell is shared
-    LONGLONG setAt_ = 0, dueAt_ = 0;  // likewise
+    LONGLONG setAt_ = 0, dueAt_ = 0, lateness_ = 0, takenLateness_ = 0;  // likewise
     std::shared_ptr<SharedEventCell> cell_;
 };
 

@@ -66,16 +66,16 @@ bool TrySatisfy(WaitBlock& block)
 // Under the wait lock, for the probe: the set that ended a satisfied wait.
 void NoteSetter(const WaitBlock& block, ThreadWaits& probe)
 {
-    probe.setAt = probe.dueAt = 0;
+    probe.setAt = probe.dueAt = probe.lateness = 0;
     const DWORD base = block.result >= WAIT_ABANDONED_0 ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
     const std::size_t first = block.waitAll ? 0 : block.result - base;
     const std::size_t last = block.waitAll ? block.objects.size() : first + 1;
     for (std::size_t i = first; i < last && i < block.objects.size(); ++i) {
-        LONGLONG setAt = 0, dueAt = 0;
-        block.objects[i]->Stamps(setAt, dueAt);
-        if (setAt < probe.setAt) continue;
-        probe.setAt = setAt;
-        probe.dueAt = dueAt;
+        const Waitable::SetStamps stamps = block.objects[i]->Stamps();
+        probe.lateness = std::max(probe.lateness, stamps.lateness);
+        if (stamps.setAt < probe.setAt) continue;
+        probe.setAt = stamps.setAt;
+        probe.dueAt = stamps.dueAt;
     }
 }
 
@@ -170,7 +170,10 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
         probe.enteredAt = enteredAt;
     }
     if (TrySatisfy(block) || milliseconds == 0) {
-        if (probing) probe.leftAt = ReadPerformanceCount();
+        if (probing) {
+            probe.leftAt = ReadPerformanceCount();
+            if (block.done) NoteSetter(block, probe);
+        }
         return block.result;
     }
     Park(block);

@@ -41,13 +41,13 @@ public:
     // Under the wait lock: the bell another process rings when it changes
     // the object's state, or null for an object of this process alone.
     virtual std::atomic<std::uint32_t>* SharedBell() const noexcept { return nullptr; }
-    // Under the wait lock: when the object was last signalled and when whoever signalled
-    // it meant to; 0 when it does not tell (only events do).
-    virtual void Stamps(LONGLONG& setAt, LONGLONG& dueAt) const
-    {
-        setAt = 0;
-        dueAt = 0;
-    }
+    // Under the wait lock, after a wait took it: when the object was last signalled, when
+    // whoever signalled it meant to, and how late the latest of the signals that wait
+    // took came; 0 when it does not tell (only events do).
+    struct SetStamps {
+        LONGLONG setAt = 0, dueAt = 0, lateness = 0;
+    };
+    virtual SetStamps Stamps() const { return {}; }
 
 protected:
     // Under the wait lock, after the object may have become signalled.

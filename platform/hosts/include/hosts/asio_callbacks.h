@@ -46,6 +46,12 @@ struct AsioSwitchRecord {
     std::uint64_t systemTime = 0;  // nanoseconds
     std::size_t inputErrors = 0;   // input samples off the ramp the card records
     unsigned resyncsBefore = 0;    // re-synchronisation requests that came before its entry
+    std::int64_t returned = 0;     // QueryPerformanceCounter as it returns
+    // With AsioStreamOptions::noteWakes, the wait the driver's thread went on from for it,
+    // as the wait probe saw it: when the card's period was due, when its event was set,
+    // when the wait returned (performance counter; 0 when not noted), and the most the
+    // card's clock set any period's event late that the wait took (nanoseconds).
+    std::int64_t dueAt = 0, setAt = 0, wokeAt = 0, clockLateness = 0;
 };
 
 // What one asioMessage call brought.
@@ -63,6 +69,8 @@ struct AsioStreamOptions {
     // The step of the ramp the card's inputs hear (machine::Signal::Ramp); the
     // inputs go unchecked without one.
     std::optional<std::int32_t> inputRamp;
+    // Each switch notes the wait its thread woke from; the wait probe starts with the callbacks.
+    bool noteWakes = false;
 };
 
 class AsioHostCallbacks {

@@ -18,8 +18,8 @@ struct EventSlot {
     std::atomic<std::uint32_t> holders;  // the service's events on the cell
     std::atomic<std::uint32_t> taken;    // the program's event on the cell
 };
-static_assert(sizeof(EventSlot) == 32);
-static_assert(offsetof(EventSlot, holders) == 24 && offsetof(EventSlot, taken) == 28);
+static_assert(sizeof(EventSlot) == 48);
+static_assert(offsetof(EventSlot, holders) == 40 && offsetof(EventSlot, taken) == 44);
 
 inline constexpr std::size_t kEventPageBytes = 64 * 1024;
 inline constexpr std::uint32_t kEventSlots = kEventPageBytes / sizeof(EventSlot);

@@ -22,12 +22,15 @@ namespace win32 {
 struct SharedEventCell {
     std::atomic<std::uint32_t> signalled{0};
     std::atomic<std::uint32_t> bell{0};  // rung by every set; waiters sleep on it
-    // The performance counter when the event was last set, and when its setter meant
-    // to set it (0 when it said nothing), for the wait probe of either side.
+    // For the wait probe of either side: the performance counter when the event was last
+    // set and when its setter meant to set it (0 when it said nothing); how late the
+    // latest of the sets a wait has not taken yet came, and the sets the last wait took.
     std::atomic<std::int64_t> setAt{0};
     std::atomic<std::int64_t> dueAt{0};
+    std::atomic<std::int64_t> lateness{0};
+    std::atomic<std::int64_t> takenLateness{0};
 };
-static_assert(sizeof(SharedEventCell) == 24 && std::atomic<std::uint32_t>::is_always_lock_free &&
+static_assert(sizeof(SharedEventCell) == 40 && std::atomic<std::uint32_t>::is_always_lock_free &&
                   std::atomic<std::int64_t>::is_always_lock_free,
               "a cell is plain words of shared memory");
 

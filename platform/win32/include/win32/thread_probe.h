@@ -19,11 +19,14 @@ struct ThreadWaits {
     LONGLONG enteredAt = 0;  // the last wait's entry
     LONGLONG leftAt = 0;     // the last wait's return
     LONGLONG wokeAt = 0;     // the return of the last wait it blocked in
-    // Of the last wait it blocked in: when the event that ended it was set (the last set,
-    // for a wait on all), in this process or another, and when its setter meant to set it
-    // (a card's period, say; 0 when the setter did not say).
+    // Of the last wait satisfied, blocked in or not: when the event that ended it was set
+    // (the last set, for a wait on all), in this process or another, and when its setter
+    // meant to set it (a card's period, say; 0 when the setter did not say); and the most
+    // any set that wait took came after its due time (a period the card's clock ticked
+    // late, whose set was then taken with the next one's).
     LONGLONG setAt = 0;
     LONGLONG dueAt = 0;
+    LONGLONG lateness = 0;
     bool startReturned = false;  // a CreateThread thread's start routine has returned
 };
 
