@@ -20,13 +20,13 @@
 #include <benchmark/benchmark.h>
 #include <vcl.h>
 
-#include "console/console_bitmaps.h"
-#include "console/console_form.h"
-#include "console/start_up.h"
+#include "bitmaps/console_bitmaps.h"
 #include "controls/probe.h"
 #include "daveror_list.h"
 #include "machine_testing/test_machine.h"
 #include "scratch_machine.h"
+#include "window/console_form.h"
+#include "window/start_up.h"
 
 namespace {
 

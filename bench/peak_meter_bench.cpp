@@ -18,9 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <vcl.h>
 
-#include "console/CBmpStash.h"
-#include "console/console_bitmaps.h"
-#include "console/peak_meter.h"
+#include "bitmaps/bmp_stash.h"
+#include "bitmaps/console_bitmaps.h"
+#include "mixer/peak_meter.h"
 #include "scratch_machine.h"
 
 namespace {
