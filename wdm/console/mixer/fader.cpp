@@ -7,8 +7,7 @@
 #include "mixer/gain_dialog.h"
 #include "mixer/gang.h"
 #include "mixer/key_state.h"
-
-int NotificationApplyFlag = 1;
+#include "mixer/notification_apply.h"
 
 TFader::TFader(TComponent* owner, TFaderReadout* readout) : TzSlideBar(owner), FReadout(readout)
 {

@@ -18,11 +18,6 @@
 class TFaderReadout;
 class TGang;
 
-// One console-wide flag, 1 unless a fader, pan or trim is held down with the
-// left button: the meter tick applies the card's change notifications only
-// while it is 1, so that nothing refreshes a control the user drags.
-extern int NotificationApplyFlag;
-
 class TFader : public TzSlideBar {
 public:
     TFader(TComponent* owner, TFaderReadout* readout);

@@ -1,10 +1,10 @@
 #include "mixer/input_trim.h"
 
-#include "mixer/fader.h"
 #include "mixer/fader_readout.h"
 #include "mixer/gain_dialog.h"
 #include "mixer/gang.h"
 #include "mixer/key_state.h"
+#include "mixer/notification_apply.h"
 
 TInputTrim::TInputTrim(TWinControl* owner, TFaderReadout* readout, CDaveror* card, WORD input)
     : TKnob(owner), FReadout(readout), FCard(card), FInput(input)

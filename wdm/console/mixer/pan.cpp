@@ -1,7 +1,7 @@
 #include "mixer/pan.h"
 
-#include "mixer/fader.h"
 #include "mixer/key_state.h"
+#include "mixer/notification_apply.h"
 
 TPan::TPan(TComponent* owner) : TzSlideBar(owner)
 {

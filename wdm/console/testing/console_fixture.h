@@ -26,6 +26,7 @@
 #include "mixer/input_trim.h"
 #include "mixer/mute.h"
 #include "mixer/nominal.h"
+#include "mixer/notification_apply.h"
 #include "mixer/pan.h"
 #include "strips/bus_select.h"
 

@@ -3,7 +3,7 @@
 // notifications, fetched at most once a tick, re-read exactly what they name.
 #include <algorithm>
 
-#include "mixer/fader.h"
+#include "mixer/notification_apply.h"
 #include "strips/master_panel.h"
 #include "strips/mode_panel.h"
 #include "window/console_form.h"
