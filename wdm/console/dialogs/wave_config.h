@@ -3,7 +3,7 @@
 // pair below), whether it is a WDM device of the card driver or a Nimbrel
 // device of the wave driver, the card's name and the Nimbrel buffer size.
 // Apply sends the configuration and brings it into effect (see
-// wave_config_restart.h). TWaveLink is the image button between two rows.
+// wave_config_restart.h).
 #pragma once
 
 #include <vcl.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "daveror.h"
+#include "dialogs/wave_link.h"
 
 // The help the memo shows for the controls under the pointer.
 namespace WaveHelp {
@@ -27,21 +28,6 @@ extern const std::string BufferSize;
 
 // Rows of each side: the configuration record holds 16 devices a side.
 constexpr int WAVE_ROWS = WAVE_CONFIG_ENTRIES;
-
-class TWaveLink : public TImage {
-public:
-    // Unlinked, transparent, sized to its picture.
-    TWaveLink(TComponent* owner, int index, bool output);
-    void SetLinked(bool on);
-    bool Linked() const { return FLinked; }
-    int Index() const { return FIndex; }
-    bool Output() const { return FOutput; }
-
-private:
-    bool FLinked = false;
-    int FIndex;
-    bool FOutput;
-};
 
 // One channel pair of one side.
 struct WaveConfigRow {

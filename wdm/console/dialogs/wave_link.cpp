@@ -1,5 +1,6 @@
+#include "dialogs/wave_link.h"
+
 #include "bitmaps/bmp_stash.h"
-#include "dialogs/wave_config.h"
 
 namespace {
 
