@@ -37,3 +37,11 @@ std::optional<ChosenSessionFile> ChooseSessionFile(HWND owner, const std::string
     if (ofn.nFileOffset <= result.path.size()) result.fileName = result.path.substr(ofn.nFileOffset);
     return result;
 }
+
+void DeleteRecentLink(const std::string& fileName)
+{
+    char profile[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
+    if (length == 0 || length >= sizeof profile) return;
+    DeleteFileA((std::string(profile) + "/Recent/" + fileName + ".lnk").c_str());
+}

@@ -22,3 +22,7 @@ struct ChosenSessionFile {
 // sessions folder: "Korvane3 sessions (*.kvs)" first, then "All files (*.*)".
 // Nothing when the user cancels or the path does not fit the dialog's buffer.
 std::optional<ChosenSessionFile> ChooseSessionFile(HWND owner, const std::string& folder, bool save);
+
+// The shell's link to the file in the user's recent documents, when the
+// user's profile folder is known and fits its buffer.
+void DeleteRecentLink(const std::string& fileName);

@@ -1,18 +1,14 @@
-// Loading a session file: its values applied to the card and the window in
-// the writer's order, a wave-device configuration that differs brought into
-// effect when the user agrees, and the "&Load" button that asks for the file.
+#include "session/session_reader.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include <vcl.h>
 
-#include "session/session.h"
-#include "session/session_files.h"
 #include "session/session_keys.h"
 #include "strips/card_features.h"
 #include "strips/master_panel.h"
-#include "strips/mode_panel.h"
 #include "window/card_restart.h"
 #include "window/console_form.h"
 #include "window/start_up.h"
@@ -231,49 +227,9 @@ private:
     const SessionCounts m_Counts;
 };
 
-// The shell's link to the file in the user's recent documents, when the
-// user's profile folder is known and fits its buffer.
-void DeleteRecentLink(const std::string& fileName)
-{
-    char profile[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
-    if (length == 0 || length >= sizeof profile) return;
-    DeleteFileA((std::string(profile) + "/Recent/" + fileName + ".lnk").c_str());
-}
-
 }  // namespace
 
-void TConsoleForm::ReadSession(const std::string& path)
+int ApplySession(TConsoleForm& form, CDaveror& card, CSession& session)
 {
-    CSession session(path);
-    if (!session.Read()) {
-        Application->MessageBox(Format("Unable to open %s", path), ErrorCaption, MB_OK);
-        return;
-    }
-    int bus = -1;
-    try {
-        bus = CSessionApply(*this, *FCard, session).Apply();
-    } catch (const EKeyNotFound&) {
-        Application->MessageBox("Sorry; this session file doesn't seem to be formatted correctly.", ErrorCaption,
-                                MB_OK);
-        return;
-    } catch (const EWrongCardType&) {
-        Application->MessageBox("Sorry; this session file isn't for this type of hardware.", ErrorCaption, MB_OK);
-        return;
-    }
-    // The clock panel first: the mode it reads lays the window out and sets
-    // the busses that can be shown.
-    FModePanel->ReadInputClock();
-    FModePanel->ReadMode();
-    SelectBus(bus, true);
-    SessionName = path;
-    UpdateCaption();
-}
-
-void TConsoleForm::LoadButtonClick(TObject*)
-{
-    const auto chosen = ChooseSessionFile(Handle(), SessionsFolder(FCard->GetCardName()), false);
-    if (!chosen) return;
-    ReadSession(WithSessionExtension(chosen->path));
-    if (PlatformVersion.dwPlatformId == VER_PLATFORM_WIN32_NT) DeleteRecentLink(chosen->fileName);
+    return CSessionApply(form, card, session).Apply();
 }

@@ -1,5 +1,5 @@
-// Writing a session file: the whole mixer state of the card as text, read
-// from the card line by line, and the "&Save" button that asks for its name.
+#include "session/session_writer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -9,12 +9,10 @@
 
 #include <vcl.h>
 
-#include "session/session_files.h"
 #include "session/session_keys.h"
 #include "strips/card_features.h"
 #include "strips/master_panel.h"
 #include "window/console_form.h"
-#include "window/start_up.h"
 
 namespace keys = session_keys;
 
@@ -44,8 +42,6 @@ private:
 // Whole dB from 1/256 dB, the sign kept: -0.5 dB is -1.
 LONG WholeDb(LONG gain) { return gain >> 8; }
 
-// Every value is read from the card just before its line; a read that
-// fails hands back 0.
 class CSessionWriter {
 public:
     CSessionWriter(TConsoleForm& form, CDaveror& card)
@@ -289,9 +285,11 @@ std::string CreateTempBeside(const std::string& path, std::unique_ptr<std::FILE,
     return {};
 }
 
-// The whole text under `path`, or nothing changed: the old file is replaced
-// only once the new one is written and closed.
-bool ReplaceFile(const std::string& path, const std::string& text)
+}  // namespace
+
+std::string SessionText(TConsoleForm& form, CDaveror& card) { return CSessionWriter(form, card).Text(); }
+
+bool ReplaceSessionFile(const std::string& path, const std::string& text)
 {
     std::unique_ptr<std::FILE, FileCloser> file;
     const std::string temp = CreateTempBeside(path, file);
@@ -305,36 +303,4 @@ bool ReplaceFile(const std::string& path, const std::string& text)
         return false;
     }
     return true;
-}
-
-}  // namespace
-
-void TConsoleForm::WriteSession(const std::string& path)
-{
-    const std::string text = CSessionWriter(*this, *FCard).Text();
-    if (!ReplaceFile(path, text)) {
-        Application->MessageBox(Format("Could not create \"%s\"", path), ErrorCaption, MB_OK);
-        return;
-    }
-    SessionName = path;
-}
-
-void TConsoleForm::SaveButtonClick(TObject*)
-{
-    const std::string folder = SessionsFolder(FCard->GetCardName());
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        Application->MessageBox(Format("Unable to create directory \"%s\"", folder), ErrorCaption, MB_OK);
-        return;
-    }
-    const auto chosen = ChooseSessionFile(Handle(), folder, true);
-    if (!chosen) return;
-    // The dialog asked about the name as typed; the extended one may exist too.
-    const std::string path = WithSessionExtension(chosen->path);
-    std::error_code error;
-    if (path != chosen->path && std::filesystem::exists(path, error) &&
-        Application->MessageBox(Format("%s already exists.\nDo you want to replace it?", path), "Korvane3",
-                                MB_YESNO) != IDYES)
-        return;
-    WriteSession(path);
-    UpdateCaption();
 }
