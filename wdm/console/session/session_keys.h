@@ -9,6 +9,7 @@
 
 #include <vcl.h>
 
+#include "daveror.h"
 #include "daveror_records.h"
 
 namespace session_keys {
@@ -49,6 +50,27 @@ inline std::string WaveEntry(const char* direction, int entry, const char* what)
     return Format("Wave config %s %02d %s", direction, entry, what);
 }
 inline std::string SpeakerDelay(int speaker) { return Format("Speaker delay %02d", speaker); }
+
+// A section of routes to the output pairs: its keys' kind and the card's
+// calls for a route's gain, mute and pan.
+struct RouteSection {
+    const char* Kind;
+    DWORD (CDaveror::*GetGain)(WORD, WORD, LONG*);
+    DWORD (CDaveror::*SetGain)(WORD, WORD, LONG);
+    DWORD (CDaveror::*GetMute)(WORD, WORD, DWORD*);
+    DWORD (CDaveror::*SetMute)(WORD, WORD, DWORD);
+    DWORD (CDaveror::*GetPan)(WORD, WORD, DWORD*);
+    DWORD (CDaveror::*SetPan)(WORD, WORD, DWORD);
+};
+// The inputs, and the pipes of a card with virtual outputs.
+inline constexpr RouteSection MonitorRoutes{"Monitor",
+                                            &CDaveror::GetMonitorGain, &CDaveror::SetMonitorGain,
+                                            &CDaveror::GetMonitorMute, &CDaveror::SetMonitorMute,
+                                            &CDaveror::GetMonitorPan,  &CDaveror::SetMonitorPan};
+inline constexpr RouteSection PlaybackRoutes{"Playback",
+                                             &CDaveror::GetPipeGain, &CDaveror::SetPipeGain,
+                                             &CDaveror::GetPipeMute, &CDaveror::SetPipeMute,
+                                             &CDaveror::GetPipePan,  &CDaveror::SetPipePan};
 
 }  // namespace session_keys
 

@@ -121,40 +121,39 @@ private:
 
     void Monitors()
     {
-        for (int b = 0; b < m_Counts.OutputBusses; b += 2) {
-            for (int j = 0; j < m_Counts.Inputs; ++j) {
-                const auto input = static_cast<WORD>(j), bus = static_cast<WORD>(b);
-                m_Card.SetMonitorGain(input, bus, FromWholeDb(Get(keys::Route("Monitor", j, b, "gain"))));
-                m_Card.SetMonitorMute(input, bus, GetDword(keys::Route("Monitor", j, b, "mute")));
-                m_Card.SetMonitorPan(input, bus, GetDword(keys::Route("Monitor", j, b, "pan")));
-            }
-        }
+        Routes(keys::MonitorRoutes, m_Counts.Inputs);
         // Only the pairs the window has a strip for keep gang states.
-        for (int j = 0; j < m_Counts.Inputs; j += 2) {
-            if (!m_Form.HasInputStrip(j)) continue;
-            BYTE gangs[SESSION_GANG_BYTES] = {};
-            for (int b = 0; b < m_Counts.OutputBusses; b += 2)
-                gangs[b / 2] = LowByte(Get(keys::PairRouteGang("Monitor", j, b)));
-            m_Form.InStrips[j].SetGangs(gangs, m_Counts.OutputPairs);
-        }
+        for (int j = 0; j < m_Counts.Inputs; j += 2)
+            if (m_Form.HasInputStrip(j)) RouteGangs(keys::MonitorRoutes, j, m_Form.InStrips[j]);
     }
 
     void VirtualPlayback()
     {
+        Routes(keys::PlaybackRoutes, m_Counts.Pipes);
+        for (int p = 0; p < m_Form.PlaybackStrips(); p += 2) RouteGangs(keys::PlaybackRoutes, p, m_Form.OutStrips[p]);
+    }
+
+    // The gain, mute and pan of every channel on every output pair.
+    void Routes(const keys::RouteSection& section, int channels)
+    {
         for (int b = 0; b < m_Counts.OutputBusses; b += 2) {
-            for (int p = 0; p < m_Counts.Pipes; ++p) {
-                const auto pipe = static_cast<WORD>(p), bus = static_cast<WORD>(b);
-                m_Card.SetPipeGain(pipe, bus, FromWholeDb(Get(keys::Route("Playback", p, b, "gain"))));
-                m_Card.SetPipeMute(pipe, bus, GetDword(keys::Route("Playback", p, b, "mute")));
-                m_Card.SetPipePan(pipe, bus, GetDword(keys::Route("Playback", p, b, "pan")));
+            for (int c = 0; c < channels; ++c) {
+                const auto channel = static_cast<WORD>(c), bus = static_cast<WORD>(b);
+                (m_Card.*section.SetGain)(channel, bus, FromWholeDb(Get(keys::Route(section.Kind, c, b, "gain"))));
+                (m_Card.*section.SetMute)(channel, bus, GetDword(keys::Route(section.Kind, c, b, "mute")));
+                (m_Card.*section.SetPan)(channel, bus, GetDword(keys::Route(section.Kind, c, b, "pan")));
             }
         }
-        for (int p = 0; p < m_Form.PlaybackStrips(); p += 2) {
-            BYTE gangs[SESSION_GANG_BYTES] = {};
-            for (int b = 0; b < m_Counts.OutputBusses; b += 2)
-                gangs[b / 2] = LowByte(Get(keys::PairRouteGang("Playback", p, b)));
-            m_Form.OutStrips[p].SetGangs(gangs, m_Counts.OutputPairs);
-        }
+    }
+
+    // The gang states of the strip of the channel pair from `channel`, one
+    // an output pair.
+    void RouteGangs(const keys::RouteSection& section, int channel, CStrip& strip)
+    {
+        BYTE gangs[SESSION_GANG_BYTES] = {};
+        for (int b = 0; b < m_Counts.OutputBusses; b += 2)
+            gangs[b / 2] = LowByte(Get(keys::PairRouteGang(section.Kind, channel, b)));
+        strip.SetGangs(gangs, m_Counts.OutputPairs);
     }
 
     // Without virtual outputs, pipe p plays on bus p, and the first strip

@@ -94,30 +94,10 @@ private:
     void Monitors()
     {
         m_Text.Put("\n;\n; Monitors\n;\n");
-        for (int b = 0; b < m_Counts.OutputBusses; b += 2) {
-            for (int j = 0; j < m_Counts.Inputs; ++j) {
-                const auto input = static_cast<WORD>(j), bus = static_cast<WORD>(b);
-                LONG gain = 0;
-                DWORD mute = 0, pan = 0;
-                m_Card.GetMonitorGain(input, bus, &gain);
-                m_Text.Value(keys::Route("Monitor", j, b, "gain"), WholeDb(gain));
-                m_Card.GetMonitorMute(input, bus, &mute);
-                m_Text.Value(keys::Route("Monitor", j, b, "mute"), mute);
-                m_Card.GetMonitorPan(input, bus, &pan);
-                m_Text.Value(keys::Route("Monitor", j, b, "pan"), pan);
-                m_Text.Put("\n");
-            }
-            m_Text.Put("\n");
-        }
+        Routes(keys::MonitorRoutes, m_Counts.Inputs);
         // Only the pairs the window has a strip for keep gang states.
-        for (int j = 0; j < m_Counts.Inputs; j += 2) {
-            if (!m_Form.HasInputStrip(j)) continue;
-            BYTE gangs[SESSION_GANG_BYTES] = {};
-            m_Form.InStrips[j].GetGangs(gangs, m_Counts.OutputPairs);
-            for (int b = 0; b < m_Counts.OutputBusses; b += 2)
-                m_Text.Value(keys::PairRouteGang("Monitor", j, b), static_cast<LONG>(gangs[b / 2]));
-            m_Text.Put("\n");
-        }
+        for (int j = 0; j < m_Counts.Inputs; j += 2)
+            if (m_Form.HasInputStrip(j)) RouteGangs(keys::MonitorRoutes, j, m_Form.InStrips[j]);
     }
 
     void Playback()
@@ -146,28 +126,40 @@ private:
 
     void VirtualPlayback()
     {
+        Routes(keys::PlaybackRoutes, m_Counts.Pipes);
+        for (int p = 0; p < m_Form.PlaybackStrips(); p += 2) RouteGangs(keys::PlaybackRoutes, p, m_Form.OutStrips[p]);
+    }
+
+    // The gain, mute and pan of every channel on every output pair, a blank
+    // line after each channel and after each pair.
+    void Routes(const keys::RouteSection& section, int channels)
+    {
         for (int b = 0; b < m_Counts.OutputBusses; b += 2) {
-            for (int p = 0; p < m_Counts.Pipes; ++p) {
-                const auto pipe = static_cast<WORD>(p), bus = static_cast<WORD>(b);
+            for (int c = 0; c < channels; ++c) {
+                const auto channel = static_cast<WORD>(c), bus = static_cast<WORD>(b);
                 LONG gain = 0;
                 DWORD mute = 0, pan = 0;
-                m_Card.GetPipeGain(pipe, bus, &gain);
-                m_Text.Value(keys::Route("Playback", p, b, "gain"), WholeDb(gain));
-                m_Card.GetPipeMute(pipe, bus, &mute);
-                m_Text.Value(keys::Route("Playback", p, b, "mute"), mute);
-                m_Card.GetPipePan(pipe, bus, &pan);
-                m_Text.Value(keys::Route("Playback", p, b, "pan"), pan);
+                (m_Card.*section.GetGain)(channel, bus, &gain);
+                m_Text.Value(keys::Route(section.Kind, c, b, "gain"), WholeDb(gain));
+                (m_Card.*section.GetMute)(channel, bus, &mute);
+                m_Text.Value(keys::Route(section.Kind, c, b, "mute"), mute);
+                (m_Card.*section.GetPan)(channel, bus, &pan);
+                m_Text.Value(keys::Route(section.Kind, c, b, "pan"), pan);
                 m_Text.Put("\n");
             }
             m_Text.Put("\n");
         }
-        for (int p = 0; p < m_Form.PlaybackStrips(); p += 2) {
-            BYTE gangs[SESSION_GANG_BYTES] = {};
-            m_Form.OutStrips[p].GetGangs(gangs, m_Counts.OutputPairs);
-            for (int b = 0; b < m_Counts.OutputBusses; b += 2)
-                m_Text.Value(keys::PairRouteGang("Playback", p, b), static_cast<LONG>(gangs[b / 2]));
-            m_Text.Put("\n");
-        }
+    }
+
+    // The gang states of the strip of the channel pair from `channel`, one
+    // an output pair.
+    void RouteGangs(const keys::RouteSection& section, int channel, CStrip& strip)
+    {
+        BYTE gangs[SESSION_GANG_BYTES] = {};
+        strip.GetGangs(gangs, m_Counts.OutputPairs);
+        for (int b = 0; b < m_Counts.OutputBusses; b += 2)
+            m_Text.Value(keys::PairRouteGang(section.Kind, channel, b), static_cast<LONG>(gangs[b / 2]));
+        m_Text.Put("\n");
     }
 
     void OutputBusses()
