@@ -1,6 +1,6 @@
 // The control panel's dialog and its procedure, over the record of the one
 // panel open in the process.
-#include "control_panel.h"
+#include "panel_dialog.h"
 
 #include <atomic>
 

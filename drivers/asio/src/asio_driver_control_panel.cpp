@@ -1,7 +1,7 @@
 // The host opens the control panel: a confirmed panel changes the settings,
 // stores them, and asks the host to build its buffers again.
 #include "asio_driver.h"
-#include "control_panel.h"
+#include "panel_dialog.h"
 
 ASIOError CAsioDriver::controlPanel()
 {
