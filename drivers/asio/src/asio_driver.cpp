@@ -38,7 +38,7 @@ CAsioDriver::CAsioDriver(IUnknown* outer)
       m_SampleRate(44100.0),
       m_Callbacks(nullptr),
       m_TimeInfo{},
-      m_State(0),
+      m_State(STATE_LOADED),
       m_CardCount(0),
       m_Cards(nullptr),
       m_ActiveCardCount(0),
@@ -78,7 +78,7 @@ CAsioDriver::~CAsioDriver()
     Asio()->stop();
     Asio()->disposeBuffers();
     ReleaseCards();
-    WriteSettings(1);
+    WriteSettings(SETTINGS_SAMPLE_RATE);
     DeleteCriticalSection(&m_TimeLock);
 }
 
@@ -95,7 +95,7 @@ HRESULT CAsioDriver::NonDelegatingQueryInterface(REFIID iid, void** out)
 
 ASIOBool CAsioDriver::init(void*)
 {
-    if (m_State != 0) return ASIOTrue;
+    if (m_State != STATE_LOADED) return ASIOTrue;
     lstrcpyA(m_ErrorText, "ASIO Driver open Failure!");
 
     // The list makes its cards with a throwing new.
@@ -133,7 +133,7 @@ ASIOBool CAsioDriver::init(void*)
         ReleaseCards();
         return ASIOFalse;
     }
-    m_State = 1;
+    m_State = STATE_INITIALISED;
     return ASIOTrue;
 }
 

@@ -65,6 +65,12 @@ private:
 
 class CAsioDriver final : public CAsioForwarder<CAsioDriver>, public CUnknown {
 public:
+    // The driver's states, in the order a host takes it through them.
+    static constexpr DWORD STATE_LOADED = 0;
+    static constexpr DWORD STATE_INITIALISED = 1;
+    static constexpr DWORD STATE_PREPARED = 2;  // buffers created
+    static constexpr DWORD STATE_RUNNING = 3;
+
     // The class table's creator: null when memory runs out.
     static CUnknown* CreateInstance(IUnknown* outer, HRESULT* result);
 
@@ -100,7 +106,7 @@ private:
     // The interface table, through which the driver calls its own operations.
     IASIO* Asio() { return this; }
 
-    // createBuffers' way out of a failure: everything released, state 1.
+    // createBuffers' way out of a failure: everything released, initialised again.
     ASIOError FailBuffers(ASIOError error);
     void SetUpTimeInfo();
     // One switch of the host to the other half, the same for start's two
@@ -113,7 +119,7 @@ private:
     void ReleaseThreadClaim();
     bool StartThread();
     // Stops the thread, waiting at most 1000 ms; a thread still in the host's
-    // callback then stays recorded. Stopped by the control panel (state 3),
+    // callback then stays recorded. Stopped by the control panel while running,
     // the thread stays this object's, with its event array, until stop.
     void StopThread();
     // Waits without a limit for a thread that outlived its stop.
@@ -135,8 +141,10 @@ private:
     void ReleaseCards();
     void BuildChannelName(const AsioChannel& channel, bool input, char (&name)[32]) const;
 
-    // The settings under SOFTWARE\ASIO\<driver>\Settings. Mode bit 0 writes
-    // the sample rate, bit 1 the buffer size and the three options.
+    // The settings under SOFTWARE\ASIO\<driver>\Settings. WriteSettings
+    // writes the groups whose bits `mode` holds.
+    static constexpr DWORD SETTINGS_SAMPLE_RATE = 1;
+    static constexpr DWORD SETTINGS_BUFFER_AND_OPTIONS = 2;  // the buffer size and the three options
     void ReadSettings();
     void WriteSettings(DWORD mode);
     // The size the buffers are made at, and the mask that goes with it.
@@ -157,7 +165,7 @@ private:
     std::atomic<ASIOCallbacks*> m_Callbacks;
     // Its flags word and rate change on both threads, through atomic_ref.
     alignas(8) ASIOTime m_TimeInfo;
-    std::atomic<DWORD> m_State;  // 0 loaded, 1 initialised, 2 prepared, 3 running
+    std::atomic<DWORD> m_State;  // STATE_...
     DWORD m_CardCount;
     CAsioCard** m_Cards;
     DWORD m_ActiveCardCount;  // cards with an open transport

@@ -17,7 +17,7 @@ constexpr DWORD TIME_INFO_VALID = kSystemTimeValid | kSamplePositionValid | kSam
 ASIOError CAsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, LONG numChannels, LONG bufferSize,
                                      ASIOCallbacks* callbacks)
 {
-    if (m_State == 0) return ASE_NotPresent;
+    if (m_State == STATE_LOADED) return ASE_NotPresent;
     // Refused before anything is given back: no channel would leave the thread
     // no event to wait on, and a double buffer needs a frame at least.
     if (numChannels <= 0 || bufferSize <= 0) return ASE_InvalidMode;
@@ -93,7 +93,7 @@ ASIOError CAsioDriver::createBuffers(ASIOBufferInfo* bufferInfos, LONG numChanne
     m_TimeInfoMode = 0;
     if (callbacks && callbacks->asioMessage && callbacks->asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr))
         SetUpTimeInfo();
-    m_State = 2;
+    m_State = STATE_PREPARED;
     return ASE_OK;
 }
 
@@ -154,6 +154,6 @@ ASIOError CAsioDriver::disposeBuffers()
     m_OutputBufferCount = m_InputBufferCount = 0;
     m_ActiveCardCount = 0;
     // A driver not yet initialised stays so, or init would find no cards.
-    if (m_State != 0) m_State = 1;
+    if (m_State != STATE_LOADED) m_State = STATE_INITIALISED;
     return ASE_OK;
 }

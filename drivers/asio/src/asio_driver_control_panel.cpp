@@ -15,13 +15,13 @@ ASIOError CAsioDriver::controlPanel()
 
     // What getBufferSize reports from now on; the buffers that exist keep theirs.
     m_PreferredSize = record.BufferSize;
-    if (m_State < 2) SetStreamingSize(m_PreferredSize);
+    if (m_State < STATE_PREPARED) SetStreamingSize(m_PreferredSize);
     m_96kHzOnly = record.Only96kHz;
     m_DirectMonitoring = record.DirectMonitoring;
     m_ShortNames = record.ShortNames;
-    WriteSettings(2);
+    WriteSettings(SETTINGS_BUFFER_AND_OPTIONS);
 
-    if (m_State == 3) {
+    if (m_State == STATE_RUNNING) {
         // The thread's exit sends the reset; the transports run on until the host stops.
         m_ResetRequest = 1;
         StopThread();

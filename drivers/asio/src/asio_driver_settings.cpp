@@ -50,8 +50,8 @@ void CAsioDriver::WriteSettings(DWORD mode)
                         &key, NULL) != ERROR_SUCCESS)
         return;
     bool written = true;
-    if (mode & 1) written = WriteDword(key, "Sample rate", static_cast<DWORD>(m_SampleRate));
-    if (written && (mode & 2) && WriteDword(key, "Buffer size", m_PreferredSize) &&
+    if (mode & SETTINGS_SAMPLE_RATE) written = WriteDword(key, "Sample rate", static_cast<DWORD>(m_SampleRate));
+    if (written && (mode & SETTINGS_BUFFER_AND_OPTIONS) && WriteDword(key, "Buffer size", m_PreferredSize) &&
         WriteDword(key, "DirectMonitoring", m_DirectMonitoring) && WriteDword(key, "96 kHz only", m_96kHzOnly))
         WriteDword(key, "Short names", m_ShortNames);
     RegCloseKey(key);

@@ -22,8 +22,8 @@ static_assert((offsetof(ASIOTime, timeInfo) + offsetof(AsioTimeInfo, sampleRate)
 
 ASIOError CAsioDriver::start()
 {
-    if (m_State < 2 || !m_Callbacks) return ASE_NotPresent;
-    if (m_State == 3) return ASE_OK;
+    if (m_State < STATE_PREPARED || !m_Callbacks) return ASE_NotPresent;
+    if (m_State == STATE_RUNNING) return ASE_OK;
     if (m_ActiveCardCount == 0) return ASE_NotPresent;
     // A thread of this object that outlived its stop ends first; one serving
     // another object keeps the process's one thread.
@@ -39,7 +39,7 @@ ASIOError CAsioDriver::start()
     for (DWORD i = 0; i < m_CardCount; ++i)
         if (m_Cards[i]->Active) m_Events[n++] = m_Cards[i]->Event;
 
-    m_State = 3;
+    m_State = STATE_RUNNING;
     m_SamplePosition = 0;
     m_BufferIndex = 0;
     const DWORD now = timeGetTime();
@@ -53,7 +53,7 @@ ASIOError CAsioDriver::start()
     BufferSwitch();
     BufferSwitch();
     if (!StartThread()) {
-        m_State = 2;
+        m_State = STATE_PREPARED;
         return ASE_NoMemory;
     }
     for (DWORD i = 0; i < m_CardCount; ++i) {
@@ -68,11 +68,11 @@ ASIOError CAsioDriver::start()
 
 ASIOError CAsioDriver::stop()
 {
-    if (m_State != 3) return ASE_NotPresent;
+    if (m_State != STATE_RUNNING) return ASE_NotPresent;
     for (DWORD i = 0; i < m_CardCount; ++i)
         if (m_Cards[i]->Active) m_Cards[i]->Card->StopTransport();
     // Before the thread ends: a wake from now on calls the host no more.
-    m_State = 2;
+    m_State = STATE_PREPARED;
     StopThread();
     return ASE_OK;
 }
@@ -80,7 +80,7 @@ ASIOError CAsioDriver::stop()
 void CAsioDriver::BufferSwitch()
 {
     ASIOCallbacks* callbacks = m_Callbacks;
-    if (m_State != 3 || !callbacks) return;
+    if (m_State != STATE_RUNNING || !callbacks) return;
     const DWORD index = m_BufferIndex;
     if (m_TimeInfoMode) {
         Asio()->getSamplePosition(&m_TimeInfo.timeInfo.samplePosition, &m_TimeInfo.timeInfo.systemTime);

@@ -78,7 +78,7 @@ void CAsioDriver::EndThread(DWORD milliseconds)
         g_Thread = nullptr;
     }
     // Stopped by the control panel, the driver runs on until the host's stop.
-    if (m_State != 3) ReleaseThreadClaim();
+    if (m_State != STATE_RUNNING) ReleaseThreadClaim();
 }
 
 DWORD CAsioDriver::BufferSwitchThread(LPVOID)
@@ -92,7 +92,7 @@ void CAsioDriver::ServeBufferSwitches()
     do {
         const DWORD woken = WaitForMultipleObjects(m_ActiveCardCount, m_Events, TRUE, m_ThreadTimeout);
         // A time-out, or a wait that failed, is no period.
-        if (woken >= WAIT_OBJECT_0 + m_ActiveCardCount || m_State != 3) continue;
+        if (woken >= WAIT_OBJECT_0 + m_ActiveCardCount || m_State != STATE_RUNNING) continue;
         m_WakeTime = timeGetTime();
 
         const DWORD index = m_BufferIndex;
