@@ -36,10 +36,10 @@ std::vector<BYTE> Noise(std::size_t bytes)
 void Convert(benchmark::State& state, SampleConverter converter, bool playback, WORD channels, WORD bytes)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<BYTE> ring = Noise(kFrames * kRingFrameBytes);
+    std::vector<BYTE> ring = Noise(kFrames * RING_FRAME_BYTES);
     std::vector<BYTE> client = Noise(std::size_t{kFrames} * channels * bytes);
-    const std::vector<BYTE> source = Noise(kFrames * kRingFrameBytes);
-    std::vector<BYTE> copy(kFrames * kRingFrameBytes);
+    const std::vector<BYTE> source = Noise(kFrames * RING_FRAME_BYTES);
+    std::vector<BYTE> copy(kFrames * RING_FRAME_BYTES);
     std::chrono::duration<double> converting{0}, copying{0};
     for (auto _ : state) {
         BYTE* ringCursor = ring.data();
@@ -71,7 +71,7 @@ void Dithered(benchmark::State& state, WORD channels, WORD bytes)
     const SampleConverter plain = DigitalRecordConverters[1][1];
     DitherNoise dither;
     dither.Init(8 * bytes);
-    std::vector<BYTE> ring(kFrames * kRingFrameBytes, 0x11), client(kFrames * 4);
+    std::vector<BYTE> ring(kFrames * RING_FRAME_BYTES, 0x11), client(kFrames * 4);
     std::chrono::duration<double> ditheredTime{0}, plainTime{0};
     for (auto _ : state) {
         BYTE* ringCursor = ring.data();

@@ -10,9 +10,9 @@
 namespace {
 
 // What Windows answers for a file name longer than MAX_PATH.
-constexpr DWORD kPathTooLong = 206;
+constexpr DWORD PATH_TOO_LONG = 206;
 
-constexpr DWORD kDriverErrorTextSize = 256;
+constexpr DWORD DRIVER_ERROR_TEXT_SIZE = 256;
 
 }  // namespace
 
@@ -125,7 +125,7 @@ int CDaveror::Open()
                                         NULL, OPEN_EXISTING, 0, NULL)
                           : INVALID_HANDLE_VALUE;
     if (m_Handle == INVALID_HANDLE_VALUE) {
-        DWORD error = m_PathFits ? GetLastError() : kPathTooLong;
+        DWORD error = m_PathFits ? GetLastError() : PATH_TOO_LONG;
         if (m_Variant == Variant::WaveCard)
             SetError("Could not create file handle Err 0x%x", error);
         else
@@ -183,13 +183,13 @@ int CDaveror::ReadCapabilities()
 const char* CDaveror::GetDriverErrorText()
 {
     if (!m_DriverErrorText) {
-        m_DriverErrorText = new (std::nothrow) char[kDriverErrorTextSize];
+        m_DriverErrorText = new (std::nothrow) char[DRIVER_ERROR_TEXT_SIZE];
         if (!m_DriverErrorText) return nullptr;
     }
     Open();
-    if (!Ioctl(IOCTL_GET_ERROR_TEXT, NULL, 0, m_DriverErrorText, kDriverErrorTextSize)) m_DriverErrorText[0] = '\0';
+    if (!Ioctl(IOCTL_GET_ERROR_TEXT, NULL, 0, m_DriverErrorText, DRIVER_ERROR_TEXT_SIZE)) m_DriverErrorText[0] = '\0';
     // The card driver's text need not end within its buffer.
-    m_DriverErrorText[kDriverErrorTextSize - 1] = '\0';
+    m_DriverErrorText[DRIVER_ERROR_TEXT_SIZE - 1] = '\0';
     Close();
     return m_DriverErrorText;
 }

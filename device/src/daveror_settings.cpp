@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr DWORD kCardNameBytes = sizeof(CapabilitiesRecord::CardName);
+constexpr DWORD CARD_NAME_BYTES = sizeof(CapabilitiesRecord::CardName);
 
 bool IsGsifBufferSize(DWORD size)
 {
@@ -30,8 +30,8 @@ BOOL CDaveror::SetCardName(const char* name)
 {
     if (!name) return 0;  // no name is not the empty name
     DWORD length = static_cast<DWORD>(lstrlenA(name)) + 1;
-    if (length > kCardNameBytes) return 0;
-    char buffer[kCardNameBytes];
+    if (length > CARD_NAME_BYTES) return 0;
+    char buffer[CARD_NAME_BYTES];
     CopyMemory(buffer, name, length);
     return Ioctl(IOCTL_SET_CARD_NAME, buffer, length, NULL, 0);
 }

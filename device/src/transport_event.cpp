@@ -1,12 +1,12 @@
 #include "transport_event.h"
 
 namespace {
-constexpr int kAttempts = 8;
+constexpr int NAME_ATTEMPTS = 8;
 }
 
 HANDLE CreateTransportEvent(char (&name)[128], CounterReader readCounter)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         LARGE_INTEGER counter;
         counter.QuadPart = 0;
         readCounter(&counter);

@@ -226,7 +226,7 @@ void CAsioDriver::ReleaseCards()
 
 void CAsioDriver::getDriverName(char* name)
 {
-    if (name) lstrcpyA(name, kDriverName);
+    if (name) lstrcpyA(name, DRIVER_NAME);
 }
 
 LONG CAsioDriver::getDriverVersion() { return 1; }

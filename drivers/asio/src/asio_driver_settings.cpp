@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr char kSettingsKey[] = "SOFTWARE\\ASIO\\ASIO Zavo PCI\\Settings";
+constexpr char SETTINGS_KEY[] = "SOFTWARE\\ASIO\\ASIO Zavo PCI\\Settings";
 
 // A value counts only as a REG_DWORD of 4 bytes.
 bool ReadDword(HKEY key, const char* name, DWORD* value)
@@ -29,7 +29,7 @@ bool WriteDword(HKEY key, const char* name, DWORD value)
 void CAsioDriver::ReadSettings()
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     // Each value is read only when the one before it was; the rest keep their defaults.
     DWORD rate;
     if (ReadDword(key, "Sample rate", &rate)) {
@@ -46,7 +46,7 @@ void CAsioDriver::WriteSettings(DWORD mode)
 {
     HKEY key;
     char className[] = "DWORD";
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
                         &key, NULL) != ERROR_SUCCESS)
         return;
     bool written = true;

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr HRESULT kServerFailed = MakeHresult(0xFFFFFFFF);
+constexpr HRESULT SERVER_FAILED = MakeHresult(0xFFFFFFFF);
 
 void ShowFailure(const char* format, LONG code)
 {
     char text[128];
     ZeroMemory(text, sizeof text);
     wsprintfA(text, format, code);
-    MessageBoxA(NULL, text, kDriverName, MB_OK);
+    MessageBoxA(NULL, text, DRIVER_NAME, MB_OK);
 }
 
 }  // namespace
@@ -26,20 +26,20 @@ void ShowFailure(const char* format, LONG code)
 // 1
 ASIO_EXPORT HRESULT DllRegisterServer()
 {
-    LONG code = RegisterAsioDriver(CLSID_AsioZavo, kModuleFileName, kDriverName, kDriverDescription, kThreadingModel);
+    LONG code = RegisterAsioDriver(CLSID_AsioZavo, MODULE_FILE_NAME, DRIVER_NAME, DRIVER_DESCRIPTION, THREADING_MODEL);
     if (code == 0) return S_OK;
     ShowFailure("Register Server failed ! (%d)", code);
-    return kServerFailed;
+    return SERVER_FAILED;
 }
 
 // 2
 ASIO_EXPORT HRESULT DllUnregisterServer()
 {
     // The driver key registration wrote, so that no driver stays listed with its class gone.
-    LONG code = UnregisterAsioDriver(CLSID_AsioZavo, kModuleFileName, kDriverName);
+    LONG code = UnregisterAsioDriver(CLSID_AsioZavo, MODULE_FILE_NAME, DRIVER_NAME);
     if (code == 0) return S_OK;
     ShowFailure("Unregister Server failed ! (%d)", code);
-    return kServerFailed;
+    return SERVER_FAILED;
 }
 
 // 3

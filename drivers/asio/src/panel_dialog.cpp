@@ -26,7 +26,7 @@ INT_PTR ShowControlPanel(ControlPanelRecord* record)
     ControlPanelRecord* none = nullptr;
     if (!g_Record.compare_exchange_strong(none, record)) return 2;
     PreparePanelDisplay();
-    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(kModuleFileName), MAKEINTRESOURCEA(IDD_CONTROL_PANEL),
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(MODULE_FILE_NAME), MAKEINTRESOURCEA(IDD_CONTROL_PANEL),
                                            GetActiveWindow(), ControlPanelProc, 0);
     g_Record = nullptr;
     return result;

@@ -36,7 +36,7 @@ void PreparePanelDisplay()
     std::call_once(started, [] {
         // Pinned before any thread of the presentation runs the library's code.
         HMODULE module = nullptr;
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, kModuleFileName, &module);
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, MODULE_FILE_NAME, &module);
         Application->Initialize();
         RegisterPanelPicture(module);
     });

@@ -26,9 +26,9 @@ TBitmap DrawPanelPicture(int width, int height)
     canvas->Font()->SetColor(NAME_COLOUR);
     for (int size = 12; size > 6; --size) {
         canvas->Font()->SetSize(size);
-        if (canvas->TextWidth(kDriverName) <= width - 8) break;
+        if (canvas->TextWidth(DRIVER_NAME) <= width - 8) break;
     }
-    const TPoint text = canvas->TextExtent(kDriverName);
-    canvas->TextOut((width - text.X) / 2, (height - text.Y) / 2, kDriverName);
+    const TPoint text = canvas->TextExtent(DRIVER_NAME);
+    canvas->TextOut((width - text.X) / 2, (height - text.Y) / 2, DRIVER_NAME);
     return picture;
 }

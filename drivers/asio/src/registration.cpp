@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr DWORD kPathSize = 360;
-constexpr int kClsidTextSize = 100;
+constexpr DWORD PATH_SIZE = 360;
+constexpr int CLSID_TEXT_SIZE = 100;
 
 void LowerCase(char* text)
 {
@@ -16,19 +16,19 @@ void LowerCase(char* text)
 }
 
 // The module's lower-cased path and the class identifier's braced text.
-LONG GetServerIdentity(REFCLSID clsid, const char* moduleFileName, char (&path)[kPathSize],
-                       char (&clsidText)[kClsidTextSize])
+LONG GetServerIdentity(REFCLSID clsid, const char* moduleFileName, char (&path)[PATH_SIZE],
+                       char (&clsidText)[CLSID_TEXT_SIZE])
 {
     HMODULE module = GetModuleHandleA(moduleFileName);
     if (!module) return REGISTER_NO_MODULE;
     path[0] = '\0';
-    GetModuleFileNameA(module, path, kPathSize);
+    GetModuleFileNameA(module, path, PATH_SIZE);
     if (path[0] == '\0') return REGISTER_NO_PATH;
     LowerCase(path);
 
     LPOLESTR text;
     if (FAILED(StringFromCLSID(clsid, &text))) return REGISTER_NO_CLSID_TEXT;
-    int converted = WideCharToMultiByte(CP_ACP, 0, text, -1, clsidText, kClsidTextSize, NULL, NULL);
+    int converted = WideCharToMultiByte(CP_ACP, 0, text, -1, clsidText, CLSID_TEXT_SIZE, NULL, NULL);
     CoTaskMemFree(text);
     return converted ? 0 : REGISTER_NO_ANSI_TEXT;
 }
@@ -38,8 +38,8 @@ LONG GetServerIdentity(REFCLSID clsid, const char* moduleFileName, char (&path)[
 LONG RegisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* driverName, const char* description,
                         const char* threadingModel)
 {
-    char path[kPathSize];
-    char clsidText[kClsidTextSize];
+    char path[PATH_SIZE];
+    char clsidText[CLSID_TEXT_SIZE];
     if (LONG code = GetServerIdentity(clsid, moduleFileName, path, clsidText)) return code;
 
     char classKey[512];
@@ -51,8 +51,8 @@ LONG RegisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* 
     bool writeClass = true;
     if (RegistryKeyExists(HKEY_CLASSES_ROOT, classKey) == 1) {
         // The stored path has no terminator of its own; the buffer's last byte is one.
-        char storedPath[kPathSize + 1] = {};
-        RegistryReadValue(HKEY_CLASSES_ROOT, serverKey, NULL, storedPath, kPathSize);
+        char storedPath[PATH_SIZE + 1] = {};
+        RegistryReadValue(HKEY_CLASSES_ROOT, serverKey, NULL, storedPath, PATH_SIZE);
         LowerCase(storedPath);
         if (lstrcmpA(storedPath, path) == 0)
             writeClass = false;
@@ -87,8 +87,8 @@ LONG RegisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* 
 
 LONG UnregisterAsioDriver(REFCLSID clsid, const char* moduleFileName, const char* driverName)
 {
-    char path[kPathSize];
-    char clsidText[kClsidTextSize];
+    char path[PATH_SIZE];
+    char clsidText[CLSID_TEXT_SIZE];
     if (LONG code = GetServerIdentity(clsid, moduleFileName, path, clsidText)) return code;
 
     char classKey[512];

@@ -11,7 +11,7 @@ constexpr DWORD CHECK_BOX = BS_AUTOCHECKBOX | WS_TABSTOP;
 // In template order. No control carries WS_GROUP: the nine sizes are one
 // group across the group box among them, so that a click on any unchecks
 // the other eight.
-constexpr win32::DialogItemTemplate kControlPanelItems[] = {
+constexpr win32::DialogItemTemplate CONTROL_PANEL_ITEMS[] = {
     {IDOK, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP, "OK", 200, 95, 50, 14},
     {IDCANCEL, "Button", BS_PUSHBUTTON | WS_TABSTOP, "Cancel", 200, 120, 50, 14},
     {IDC_BUFFER_64 + 0, "Button", RADIO, "64 samples", 20, 20, 55, 10},
@@ -31,31 +31,31 @@ constexpr win32::DialogItemTemplate kControlPanelItems[] = {
     {-1, "Static", SS_BITMAP, win32::NameOrOrdinal::Ordinal(IDB_CONTROL_PANEL), 105, 85, 84, 55},
 };
 
-constexpr win32::DialogTemplate kControlPanel = {
+constexpr win32::DialogTemplate CONTROL_PANEL_DIALOG = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "ASIO Zavo WDM", 262, 156, "MS Sans Serif", 8,
-    kControlPanelItems};
+    CONTROL_PANEL_ITEMS};
 
-constexpr win32::DialogResource kDialogs[] = {
-    {win32::NameOrOrdinal::Ordinal(IDD_CONTROL_PANEL), &kControlPanel},
+constexpr win32::DialogResource DIALOGS[] = {
+    {win32::NameOrOrdinal::Ordinal(IDD_CONTROL_PANEL), &CONTROL_PANEL_DIALOG},
 };
 
 // The build gives the project's version, the file's and the product's alike.
 constexpr DWORD VERSION_MS = (ZAVO_VERSION_MAJOR << 16) | ZAVO_VERSION_MINOR;
 constexpr DWORD VERSION_LS = (ZAVO_VERSION_PATCH << 16) | ZAVO_VERSION_TWEAK;
 
-constexpr win32::VersionString kVersionTexts[] = {
+constexpr win32::VersionString VERSION_TEXTS[] = {
     {"FileDescription", "Zavo ASIO driver for PCI hardware"},
     {"OriginalFilename", "ASIOZavoWDM.dll"},
 };
 
-constexpr win32::VersionResource kVersion = {
+constexpr win32::VersionResource VERSION_RESOURCE = {
     {VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, VERSION_MS, VERSION_LS, VERSION_MS, VERSION_LS, VS_FFI_FILEFLAGSMASK, 0,
      VOS_NT_WINDOWS32, VFT_DLL, 0, 0, 0},
     0x0409,  // U.S. English
     0x04B0,  // Unicode
-    kVersionTexts};
+    VERSION_TEXTS};
 
 }  // namespace
 
 // The stand-in for the library's resource section; no export of the driver's own.
-extern "C" const win32::ModuleResources ModuleResourceTable = {kDialogs, &kVersion};
+extern "C" const win32::ModuleResources ModuleResourceTable = {DIALOGS, &VERSION_RESOURCE};

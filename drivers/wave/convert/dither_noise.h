@@ -11,7 +11,7 @@
 
 class DitherNoise {
 public:
-    static constexpr DWORD kWords = 250;
+    static constexpr DWORD REGISTER_WORDS = 250;
 
     // Seeds the register from the performance counter; `width` is the client's bits per sample.
     void Init(int width);
@@ -24,7 +24,7 @@ private:
     // The register's next word.
     std::int32_t Step();
 
-    std::int32_t m_Words[kWords];
+    std::int32_t m_Words[REGISTER_WORDS];
     DWORD m_Index;
     std::int32_t m_Seed;
 };

@@ -24,13 +24,13 @@ void StoreCard(BYTE* at, std::uint32_t sample) { std::memcpy(at, &sample, sizeof
 
 // Unsigned 8-bit PCM: 0x80 is silence.
 struct Pcm8 {
-    static constexpr DWORD kBytes = 1;
+    static constexpr DWORD SAMPLE_BYTES = 1;
     static std::uint32_t ToCard(const BYTE* at) { return (std::uint32_t{at[0]} ^ 0x80u) << 24; }
     static void FromCard(BYTE* at, std::uint32_t sample) { at[0] = static_cast<BYTE>((sample >> 24) ^ 0x80u); }
 };
 
 struct Pcm16 {
-    static constexpr DWORD kBytes = 2;
+    static constexpr DWORD SAMPLE_BYTES = 2;
     static std::uint32_t ToCard(const BYTE* at)
     {
         std::uint16_t sample;
@@ -45,7 +45,7 @@ struct Pcm16 {
 };
 
 struct Pcm24 {
-    static constexpr DWORD kBytes = 3;
+    static constexpr DWORD SAMPLE_BYTES = 3;
     static std::uint32_t ToCard(const BYTE* at)
     {
         return std::uint32_t{at[2]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[0]} << 8;
@@ -59,7 +59,7 @@ struct Pcm24 {
 };
 
 struct Pcm32 {
-    static constexpr DWORD kBytes = 4;
+    static constexpr DWORD SAMPLE_BYTES = 4;
     static std::uint32_t ToCard(const BYTE* at) { return LoadCard(at); }
     static void FromCard(BYTE* at, std::uint32_t sample) { StoreCard(at, sample); }
 };
@@ -72,11 +72,11 @@ void Play(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
 {
     BYTE* out = ring;
     BYTE* in = data;
-    for (DWORD f = 0; f < frames; ++f, out += kRingFrameBytes, in += Pcm::kBytes * Channels) {
+    for (DWORD f = 0; f < frames; ++f, out += RING_FRAME_BYTES, in += Pcm::SAMPLE_BYTES * Channels) {
         const std::uint32_t first = Pcm::ToCard(in);
         StoreCard(out, first);
         if constexpr (Channels == 2) {
-            StoreCard(out + 4, Pcm::ToCard(in + Pcm::kBytes));
+            StoreCard(out + 4, Pcm::ToCard(in + Pcm::SAMPLE_BYTES));
         } else {
             StoreCard(out + 4, first);
         }
@@ -91,9 +91,9 @@ void Record(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
 {
     BYTE* in = ring;
     BYTE* out = data;
-    for (DWORD f = 0; f < frames; ++f, in += kRingFrameBytes, out += Pcm::kBytes * Channels) {
+    for (DWORD f = 0; f < frames; ++f, in += RING_FRAME_BYTES, out += Pcm::SAMPLE_BYTES * Channels) {
         Pcm::FromCard(out, LoadCard(in));
-        if constexpr (Channels == 2) Pcm::FromCard(out + Pcm::kBytes, LoadCard(in + 4));
+        if constexpr (Channels == 2) Pcm::FromCard(out + Pcm::SAMPLE_BYTES, LoadCard(in + 4));
     }
     ring = in;
     data = out;
@@ -104,7 +104,7 @@ void Record(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*)
 // client samples: read, they are dropped; written, the next group's or
 // frame's own store comes after. So the groups stop short of the block's
 // last frame, and the last frames go one by one.
-constexpr DWORD kGroupFrames = 4;
+constexpr DWORD GROUP_FRAMES = 4;
 
 __m128i LoadVector(const BYTE* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 void StoreVector(BYTE* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
@@ -142,7 +142,7 @@ void Play24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
 {
     BYTE* out = ring;
     BYTE* in = data;
-    for (; frames > kGroupFrames; frames -= kGroupFrames) {
+    for (; frames > GROUP_FRAMES; frames -= GROUP_FRAMES) {
         if constexpr (Channels == 2) {
             StoreVector(out, Pcm24ToCard4(in));
             StoreVector(out + 16, Pcm24ToCard4(in + 12));
@@ -151,8 +151,8 @@ void Play24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
             StoreVector(out, _mm_unpacklo_epi32(samples, samples));
             StoreVector(out + 16, _mm_unpackhi_epi32(samples, samples));
         }
-        out += kGroupFrames * kRingFrameBytes;
-        in += kGroupFrames * Pcm24::kBytes * Channels;
+        out += GROUP_FRAMES * RING_FRAME_BYTES;
+        in += GROUP_FRAMES * Pcm24::SAMPLE_BYTES * Channels;
     }
     ring = out;
     data = in;
@@ -164,7 +164,7 @@ void Record24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
 {
     BYTE* in = ring;
     BYTE* out = data;
-    for (; frames > kGroupFrames; frames -= kGroupFrames) {
+    for (; frames > GROUP_FRAMES; frames -= GROUP_FRAMES) {
         const __m128i first = LoadVector(in), second = LoadVector(in + 16);
         if constexpr (Channels == 2) {
             Pcm24FromCard4(out, first);
@@ -174,8 +174,8 @@ void Record24(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
             Pcm24FromCard4(out, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second),
                                                                  _MM_SHUFFLE(2, 0, 2, 0))));
         }
-        in += kGroupFrames * kRingFrameBytes;
-        out += kGroupFrames * Pcm24::kBytes * Channels;
+        in += GROUP_FRAMES * RING_FRAME_BYTES;
+        out += GROUP_FRAMES * Pcm24::SAMPLE_BYTES * Channels;
     }
     ring = in;
     data = out;
@@ -193,9 +193,9 @@ void DitheredRecord(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise* dither)
 // 32-bit stereo is the ring's own layout.
 void Copy(BYTE*& to, BYTE*& from, DWORD frames)
 {
-    std::memcpy(to, from, std::size_t{frames} * kRingFrameBytes);
-    to += kRingFrameBytes * frames;
-    from += kRingFrameBytes * frames;
+    std::memcpy(to, from, std::size_t{frames} * RING_FRAME_BYTES);
+    to += RING_FRAME_BYTES * frames;
+    from += RING_FRAME_BYTES * frames;
 }
 
 void PlayCopy(BYTE*& ring, BYTE*& data, DWORD frames, DitherNoise*) { Copy(ring, data, frames); }

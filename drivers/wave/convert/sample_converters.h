@@ -11,7 +11,7 @@
 class DitherNoise;
 
 // One card frame: two 32-bit samples.
-constexpr DWORD kRingFrameBytes = 8;
+constexpr DWORD RING_FRAME_BYTES = 8;
 
 // Moves `frames` frames and advances both cursors: the ring's by frames x 8
 // bytes, the client's by frames x its block alignment. The client's data

@@ -7,21 +7,21 @@
 
 namespace {
 
-constexpr char kClassKey[] =
+constexpr char CLASS_KEY[] =
     "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{c0d4a2e9-71b3-4c58-9f26-e38b1d7a0456}";
 
 // The interface key names of the models, up to and with the subsystem.
-constexpr int kDevicePathLength = 41;
-constexpr char kDevicePaths[][kDevicePathLength + 1] = {
+constexpr int DEVICE_PATH_LENGTH = 41;
+constexpr char DEVICE_PATHS[][DEVICE_PATH_LENGTH + 1] = {
     "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0010A5C3", "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0020A5C3",
     "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0030A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0050A5C3",
     "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0060A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0070A5C3",
     "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0080A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0100A5C3",
 };
 
-constexpr DWORD kNameChars = 8192;
-constexpr DWORD kLinkBytes = 8192;
-constexpr int kPathText = 1025;  // wsprintfA writes at most 1024 characters
+constexpr DWORD NAME_CHARS = 8192;
+constexpr DWORD LINK_BYTES = 8192;
+constexpr int PATH_TEXT = 1025;  // wsprintfA writes at most 1024 characters
 
 // An open key, closed with the object.
 class CKey {
@@ -46,10 +46,10 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // Key names are compared as the registry compares them, ignoring case.
 bool IsOurDevicePath(const char* name)
 {
-    for (const char* path : kDevicePaths) {
+    for (const char* path : DEVICE_PATHS) {
         int i = 0;
-        while (i < kDevicePathLength && Upper(name[i]) == path[i]) ++i;
-        if (i == kDevicePathLength) return true;
+        while (i < DEVICE_PATH_LENGTH && Upper(name[i]) == path[i]) ++i;
+        if (i == DEVICE_PATH_LENGTH) return true;
     }
     return false;
 }
@@ -80,12 +80,12 @@ LONG ReadWaveConfig(HKEY interfaceKey, WaveConfigRecord* record)
 bool AddInterface(CDaverorList& cards, HKEY classKey, const char* name)
 {
     if (!IsOurDevicePath(name)) return true;
-    char path[kPathText];
+    char path[PATH_TEXT];
     wsprintfA(path, "%s\\#daveror", name);  // a name too long for it is cut and opens nothing
     CKey interfaceKey;
     if (interfaceKey.Open(classKey, path) != ERROR_SUCCESS) return true;
 
-    WCHAR link[kLinkBytes / sizeof(WCHAR)];
+    WCHAR link[LINK_BYTES / sizeof(WCHAR)];
     DWORD linkSize = sizeof link;
     if (RegQueryValueExW(interfaceKey, u"SymbolicLink", NULL, NULL, reinterpret_cast<LPBYTE>(link), &linkSize) !=
         ERROR_SUCCESS)
@@ -106,10 +106,10 @@ CDaverorList* ReadCardList()
     CDaverorList* cards = new (std::nothrow) CDaverorList(CDaverorList::Empty{});
     if (!cards) return nullptr;
     CKey classKey;
-    if (classKey.Open(HKEY_LOCAL_MACHINE, kClassKey) != ERROR_SUCCESS) return cards;
-    char name[kNameChars];
+    if (classKey.Open(HKEY_LOCAL_MACHINE, CLASS_KEY) != ERROR_SUCCESS) return cards;
+    char name[NAME_CHARS];
     for (DWORD index = 0;; ++index) {
-        DWORD nameSize = kNameChars;
+        DWORD nameSize = NAME_CHARS;
         if (RegEnumKeyExA(classKey, index, name, &nameSize, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) break;
         if (!AddInterface(*cards, classKey, name)) {
             delete cards;  // destroys every card made so far

@@ -10,11 +10,11 @@
 namespace {
 
 // An extensible format carries 22 bytes after its WAVEFORMATEX, its sub-format last.
-constexpr WORD kExtensibleExtra = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
+constexpr WORD EXTENSIBLE_EXTRA = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
 
 bool IsPcmSubFormat(const WAVEFORMATEX& format)
 {
-    if (format.cbSize < kExtensibleExtra) return false;
+    if (format.cbSize < EXTENSIBLE_EXTRA) return false;
     GUID subFormat;
     std::memcpy(&subFormat, reinterpret_cast<const BYTE*>(&format) + offsetof(WAVEFORMATEXTENSIBLE, SubFormat),
                 sizeof subFormat);
@@ -22,7 +22,7 @@ bool IsPcmSubFormat(const WAVEFORMATEX& format)
 }
 
 // wsprintfA writes at most 1024 characters; the name is whole in this many.
-constexpr int kNameText = 1025;
+constexpr int NAME_TEXT = 1025;
 
 bool IsHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
@@ -43,7 +43,7 @@ CDeviceList::~CDeviceList() { ReleaseCards(); }
 
 bool CDeviceList::AddCards(CDaverorList& cards)
 {
-    for (DWORD k = 0; k < cards.GetCount() && k < kMaxCards; ++k) {
+    for (DWORD k = 0; k < cards.GetCount() && k < MAX_CARDS; ++k) {
         CWaveCard* card = new (std::nothrow) CWaveCard(*cards.GetCard(k));
         if (!card) return false;
         m_Cards[m_CardCount++] = card;
@@ -78,7 +78,7 @@ void CDeviceList::ReleaseCards()
 
 const CDeviceList::Slot* CDeviceList::FindSlot(WORD id, DWORD direction) const
 {
-    const Slot* slot = id < kSlots && m_Slots[direction][id].card ? &m_Slots[direction][id] : nullptr;
+    const Slot* slot = id < SLOTS && m_Slots[direction][id].card ? &m_Slots[direction][id] : nullptr;
     if (!slot && direction == DIR_WAVE_OUT) DaverorTrace("GetWavePipeFromDevId - no card for dev %d", id);
     return slot;
 }
@@ -109,10 +109,10 @@ MMRESULT CDeviceList::GetDevCaps(WORD id, DWORD direction, WCHAR (&name)[MAXPNAM
         pipe -= caps.AnalogOutputPipes;
         format = "%s %d-%d Digital Out NM";
     }
-    char narrow[kNameText];
+    char narrow[NAME_TEXT];
     wsprintfA(narrow, format, slot->card->Card().GetCardName(), pipe + 1, pipe + 2);
-    WCHAR wide[kNameText];
-    if (!MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, kNameText)) wide[0] = 0;
+    WCHAR wide[NAME_TEXT];
+    if (!MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, NAME_TEXT)) wide[0] = 0;
     CopyName(name, wide);
     return MMSYSERR_NOERROR;
 }

@@ -13,16 +13,16 @@
 
 class CDeviceList {
 public:
-    static constexpr DWORD kMaxCards = 6;
-    static constexpr DWORD kSlots = 192;  // devices per direction
-    static_assert(kMaxCards * WAVE_CONFIG_ENTRIES <= kSlots);
+    static constexpr DWORD MAX_CARDS = 6;
+    static constexpr DWORD SLOTS = 192;  // devices per direction
+    static_assert(MAX_CARDS * WAVE_CONFIG_ENTRIES <= SLOTS);
 
     CDeviceList() = default;
     ~CDeviceList();  // destroys the open streams, then closes the cards
     CDeviceList(const CDeviceList&) = delete;
     CDeviceList& operator=(const CDeviceList&) = delete;
 
-    // Enters the first kMaxCards cards of `cards` with their devices; false
+    // Enters the first MAX_CARDS cards of `cards` with their devices; false
     // when memory ran out, and the list is then only destroyed.
     bool AddCards(CDaverorList& cards);
 
@@ -50,9 +50,9 @@ private:
     const Slot* FindSlot(WORD id, DWORD direction) const;
     void ReleaseCards();
 
-    CWaveCard* m_Cards[kMaxCards] = {};
+    CWaveCard* m_Cards[MAX_CARDS] = {};
     DWORD m_CardCount = 0;
     DWORD m_DeviceCount[2] = {};
-    Slot m_Slots[2][kSlots] = {};
+    Slot m_Slots[2][SLOTS] = {};
     CClientList m_Clients[2];
 };

@@ -40,7 +40,7 @@ void BuildDeviceList()
     g_CardList->RemoveUnusable();
     // The device list has room for six cards; the others are dropped like
     // unusable ones, so that the counts agree with it.
-    g_CardList->KeepFirst(CDeviceList::kMaxCards);
+    g_CardList->KeepFirst(CDeviceList::MAX_CARDS);
     CDeviceList* list = new (std::nothrow) CDeviceList;
     if (list && !list->AddCards(*g_CardList)) {
         delete list;

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr DWORD kNineRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
-constexpr DWORD kLowRates[] = {8000, 11025, 16000, 22050};
-constexpr DWORD kHighRates[] = {32000, 44100, 48000, 88200, 96000};
+constexpr DWORD NINE_RATES[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
+constexpr DWORD LOW_RATES[] = {8000, 11025, 16000, 22050};
+constexpr DWORD HIGH_RATES[] = {32000, 44100, 48000, 88200, 96000};
 
 template <std::size_t N>
 bool Listed(const DWORD (&rates)[N], DWORD rate)
@@ -37,11 +37,11 @@ bool CWaveCard::IsRateSupported(DWORD rate) const
     switch (m_Caps.Family) {
     case 0x50:
     case 0x70:
-        return Listed(kNineRates, rate);
+        return Listed(NINE_RATES, rate);
     case 0x60:
-        return (rate >= 25000 && rate <= 100000) || Listed(kLowRates, rate);
+        return (rate >= 25000 && rate <= 100000) || Listed(LOW_RATES, rate);
     case 0x80:
-        return Listed(kHighRates, rate);
+        return Listed(HIGH_RATES, rate);
     default:
         return false;
     }

@@ -10,11 +10,11 @@
 namespace {
 
 // The subsystem vendor of the cards' hardware ids.
-constexpr WORD kManufacturerId = 0xA5C3;
-constexpr WORD kProductId = 2;
-constexpr MMVERSION kDriverVersion = 1;
-constexpr DWORD kFormats = 0xFFF;  // WAVE_FORMAT_1M08 to WAVE_FORMAT_4S16
-constexpr WORD kChannels = 2;
+constexpr WORD MANUFACTURER_ID = 0xA5C3;
+constexpr WORD PRODUCT_ID = 2;
+constexpr MMVERSION DRIVER_VERSION = 1;
+constexpr DWORD CAPS_FORMATS = 0xFFF;  // WAVE_FORMAT_1M08 to WAVE_FORMAT_4S16
+constexpr WORD CAPS_CHANNELS = 2;
 
 // The caller's structure may be shorter than ours: it gets the first `size` bytes of it.
 template <typename Caps>
@@ -28,11 +28,11 @@ MMRESULT GetDevCaps(DWORD direction, UINT deviceId, Caps* caps, DWORD size)
     Caps full{};
     const MMRESULT result = list->GetDevCaps(static_cast<WORD>(deviceId), direction, full.szPname);
     if (result == MMSYSERR_NOERROR) {
-        full.wMid = kManufacturerId;
-        full.wPid = kProductId;
-        full.vDriverVersion = kDriverVersion;
-        full.dwFormats = kFormats;
-        full.wChannels = kChannels;
+        full.wMid = MANUFACTURER_ID;
+        full.wPid = PRODUCT_ID;
+        full.vDriverVersion = DRIVER_VERSION;
+        full.dwFormats = CAPS_FORMATS;
+        full.wChannels = CAPS_CHANNELS;
         if constexpr (std::is_same_v<Caps, WAVEOUTCAPSW>) full.dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
     }
     CopyMemory(caps, &full, std::min<DWORD>(size, sizeof full));

@@ -11,14 +11,14 @@
 namespace {
 
 // Every reservation of a stream is of this mode and two pipes.
-constexpr DWORD kReserveMode = 1;
-constexpr WORD kStreamPipes = 2;
+constexpr DWORD RESERVE_MODE = 1;
+constexpr WORD STREAM_PIPES = 2;
 
 // The ring arithmetic masks with ring bytes - 1: the ring must be a power of
 // two and its byte count must fit 32 bits.
 bool IsRingSize(DWORD waveBufferSize)
 {
-    const ULONGLONG ringBytes = ULONGLONG{waveBufferSize} * 2 * kRingFrameBytes;
+    const ULONGLONG ringBytes = ULONGLONG{waveBufferSize} * 2 * RING_FRAME_BYTES;
     return waveBufferSize != 0 && (waveBufferSize & (waveBufferSize - 1)) == 0 && ringBytes <= 0xFFFFFFFFu;
 }
 
@@ -35,7 +35,7 @@ CWavePipe::CWavePipe(CWaveCard& waveCard, WORD deviceId, WORD firstPipe, DWORD d
       m_StateLock{},
       m_FramesLeft(0),
       m_DataCursor(nullptr),
-      m_State(kStopped),
+      m_State(STREAM_STOPPED),
       m_WaveCard(waveCard),
       m_Card(CDaveror::Create(waveCard.Card().GetPath())),
       m_DeviceId(deviceId),
@@ -114,13 +114,13 @@ MMRESULT CWavePipe::OpenCard()
     if (!m_Card->ReadCapabilities()) return MMSYSERR_NODRIVER;
     m_Card->Open();
     m_Card->OpenTransport();
-    if (m_Card->ReservePipes(kReserveMode, m_Direction, m_FirstPipe, kStreamPipes) != 0) return MMSYSERR_NODRIVER;
+    if (m_Card->ReservePipes(RESERVE_MODE, m_Direction, m_FirstPipe, STREAM_PIPES) != 0) return MMSYSERR_NODRIVER;
 
     DWORD size = 0;  // written only when the request succeeds
     m_Card->GetWaveBufferSize(&size);
     if (!IsRingSize(size)) return MMSYSERR_NODRIVER;
     m_Frames = 2 * size;
-    m_RingBytes = m_Frames * kRingFrameBytes;
+    m_RingBytes = m_Frames * RING_FRAME_BYTES;
     m_PositionMask = m_RingBytes - 1;
 
     m_RingBase = static_cast<BYTE*>(m_Card->MapPipeBuffer(m_Direction, m_FirstPipe, m_Frames));

@@ -78,9 +78,9 @@ public:
     MMRESULT SetVolume(DWORD volume);
 
 private:
-    static constexpr DWORD kStopped = 0;
-    static constexpr DWORD kPaused = 1;
-    static constexpr DWORD kRunning = 2;
+    static constexpr DWORD STREAM_STOPPED = 0;
+    static constexpr DWORD STREAM_PAUSED = 1;
+    static constexpr DWORD STREAM_RUNNING = 2;
 
     static DWORD WINAPI WorkerThread(LPVOID parameter);
 

@@ -11,11 +11,11 @@ MMRESULT CWavePipe::Write(WAVEHDR* header)
         CAutoLock lock(m_QueueLock);
         if (MMRESULT result = Queue(header, WHDR_PREPARED | WHDR_BEGINLOOP | WHDR_ENDLOOP)) return result;
         // Before the start, and while paused, the ring fills ahead.
-        if (m_State != kRunning) Transfer();
+        if (m_State != STREAM_RUNNING) Transfer();
     }
     CAutoLock lock(m_StateLock);
-    if (m_State == kStopped) {
-        m_State = kRunning;
+    if (m_State == STREAM_STOPPED) {
+        m_State = STREAM_RUNNING;
         StartThread();
         m_Card->SetSampleRate(m_SampleRate);
         m_Card->StartTransport();
@@ -76,7 +76,7 @@ void CWavePipe::Transfer()
             continue;
         }
         if (m_Pending == 0) return;
-        const DWORD toRingEnd = static_cast<DWORD>((m_RingEnd - m_RingCursor) / kRingFrameBytes);
+        const DWORD toRingEnd = static_cast<DWORD>((m_RingEnd - m_RingCursor) / RING_FRAME_BYTES);
         const DWORD frames = std::min({m_Pending, toRingEnd, m_FramesLeft});
         m_Converter(m_RingCursor, m_DataCursor, frames, m_Dither);
         m_FramesLeft -= frames;
@@ -88,13 +88,13 @@ void CWavePipe::Transfer()
         m_Position.store(m_Position.load(std::memory_order_relaxed) + frames * m_BlockAlign,
                          std::memory_order_release);
     }
-    if (m_State != kRunning || m_Pending == 0) return;
+    if (m_State != STREAM_RUNNING || m_Pending == 0) return;
     // Nothing queued: record drops what the card brought, playback plays silence.
     if (m_Direction == DIR_WAVE_OUT) {
-        const DWORD toRingEnd = static_cast<DWORD>((m_RingEnd - m_RingCursor) / kRingFrameBytes);
+        const DWORD toRingEnd = static_cast<DWORD>((m_RingEnd - m_RingCursor) / RING_FRAME_BYTES);
         const DWORD first = std::min(m_Pending, toRingEnd);
-        ZeroMemory(m_RingCursor, first * kRingFrameBytes);
-        ZeroMemory(m_RingBase, (m_Pending - first) * kRingFrameBytes);
+        ZeroMemory(m_RingCursor, first * RING_FRAME_BYTES);
+        ZeroMemory(m_RingBase, (m_Pending - first) * RING_FRAME_BYTES);
     }
     m_RingCursor = RingAdvance(m_RingCursor, m_Pending);
     m_Pending = 0;
@@ -102,7 +102,7 @@ void CWavePipe::Transfer()
 
 BYTE* CWavePipe::RingAdvance(BYTE* cursor, DWORD frames) const
 {
-    cursor += std::size_t{frames} * kRingFrameBytes;
+    cursor += std::size_t{frames} * RING_FRAME_BYTES;
     return cursor >= m_RingEnd ? cursor - m_RingBytes : cursor;
 }
 

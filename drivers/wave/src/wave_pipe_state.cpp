@@ -7,9 +7,9 @@ MMRESULT CWavePipe::Pause()
     bool wasRunning;
     {
         CAutoLock lock(m_StateLock);
-        wasRunning = m_State == kRunning;
+        wasRunning = m_State == STREAM_RUNNING;
         if (wasRunning) m_Card->PauseTransport();
-        m_State = kPaused;
+        m_State = STREAM_PAUSED;
     }
     // A recording hands back what its current header holds.
     if (m_Direction == DIR_WAVE_IN && wasRunning) {
@@ -27,15 +27,15 @@ MMRESULT CWavePipe::Restart()
 {
     CAutoLock lock(m_StateLock);
     const DWORD state = m_State;
-    if (state == kRunning) return MMSYSERR_NOERROR;
+    if (state == STREAM_RUNNING) return MMSYSERR_NOERROR;
     if (m_Direction == DIR_WAVE_IN) {
         Start();
-    } else if (state == kPaused) {
+    } else if (state == STREAM_PAUSED) {
         // With nothing queued the stream waits, stopped, for its next write.
         if (m_QueueHead.load(std::memory_order_acquire)) {
             Start();
         } else {
-            m_State = kStopped;
+            m_State = STREAM_STOPPED;
         }
     }
     return MMSYSERR_NOERROR;
@@ -45,7 +45,7 @@ MMRESULT CWavePipe::Restart()
 void CWavePipe::Start()
 {
     m_Card->SetSampleRate(m_SampleRate);
-    m_State = kRunning;
+    m_State = STREAM_RUNNING;
     m_Card->StartTransport();
     StartThread();
 }
@@ -54,8 +54,8 @@ MMRESULT CWavePipe::Reset()
 {
     {
         CAutoLock lock(m_StateLock);
-        if (m_State != kStopped) {
-            m_State = kStopped;
+        if (m_State != STREAM_STOPPED) {
+            m_State = STREAM_STOPPED;
             m_Card->StopTransport();  // the card's position goes back to 0
         }
     }

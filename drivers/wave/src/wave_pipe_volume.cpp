@@ -7,24 +7,24 @@
 
 namespace {
 
-constexpr LONG kSilentGain = -32768;       // 1/256 dB
-constexpr double kGainPerDecade = 5120.0;  // 20 dB in 1/256 dB, per factor of ten
-constexpr DWORD kFullVolume = 0xFFFF;
+constexpr LONG SILENT_GAIN = -32768;        // 1/256 dB
+constexpr double GAIN_PER_DECADE = 5120.0;  // 20 dB in 1/256 dB, per factor of ten
+constexpr DWORD FULL_VOLUME = 0xFFFF;
 // Single precision: the volume steps are reckoned with this very value.
-constexpr float kVolumeStep = 1.0f / 65535.0f;
+constexpr float VOLUME_STEP = 1.0f / 65535.0f;
 
 // A gain above 0 dB is full volume, so that it never runs into the other half.
 DWORD VolumeOf(LONG gain)
 {
-    if (gain <= kSilentGain) return 0;
-    const double volume = std::trunc(std::pow(10.0, gain / kGainPerDecade) * kFullVolume);
-    return volume >= kFullVolume ? kFullVolume : static_cast<DWORD>(volume);
+    if (gain <= SILENT_GAIN) return 0;
+    const double volume = std::trunc(std::pow(10.0, gain / GAIN_PER_DECADE) * FULL_VOLUME);
+    return volume >= FULL_VOLUME ? FULL_VOLUME : static_cast<DWORD>(volume);
 }
 
 LONG GainOf(DWORD volume)
 {
-    if (volume == 0) return kSilentGain;
-    return static_cast<LONG>(std::trunc(std::log10(volume * kVolumeStep) * kGainPerDecade));
+    if (volume == 0) return SILENT_GAIN;
+    return static_cast<LONG>(std::trunc(std::log10(volume * VOLUME_STEP) * GAIN_PER_DECADE));
 }
 
 }  // namespace

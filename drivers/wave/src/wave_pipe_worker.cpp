@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr DWORD kEventWaitMs = 1000;
-constexpr DWORD kSemaphoreWaitMs = 1000;
-constexpr DWORD kStopWaitMs = 500;
+constexpr DWORD EVENT_WAIT_MS = 1000;
+constexpr DWORD SEMAPHORE_WAIT_MS = 1000;
+constexpr DWORD STOP_WAIT_MS = 500;
 // The exit code of a worker that did not end in time.
-constexpr DWORD kTerminatedExitCode = 0xA5C3A5C3;
+constexpr DWORD TERMINATED_EXIT_CODE = 0xA5C3A5C3;
 
 }  // namespace
 
@@ -17,10 +17,10 @@ DWORD WINAPI CWavePipe::WorkerThread(LPVOID parameter)
 {
     auto* pipe = static_cast<CWavePipe*>(parameter);
     while (pipe->m_RunFlag.load(std::memory_order_acquire)) {
-        if (WaitForSingleObject(pipe->m_TransportEvent, kEventWaitMs) != WAIT_OBJECT_0) continue;
+        if (WaitForSingleObject(pipe->m_TransportEvent, EVENT_WAIT_MS) != WAIT_OBJECT_0) continue;
         // Woken to end: no last service.
         if (!pipe->m_RunFlag.load(std::memory_order_acquire)) break;
-        if (WaitForSingleObject(pipe->m_Semaphore, kSemaphoreWaitMs) != WAIT_OBJECT_0) continue;
+        if (WaitForSingleObject(pipe->m_Semaphore, SEMAPHORE_WAIT_MS) != WAIT_OBJECT_0) continue;
         pipe->Service();
         ReleaseSemaphore(pipe->m_Semaphore, 1, NULL);
     }
@@ -32,9 +32,9 @@ void CWavePipe::Service()
     // Read before any lock: taking one may wait behind a client's callback.
     const DWORD card = CDaveror::ReadPosition(m_PositionCounter) & m_PositionMask;
     CAutoLock lock(m_QueueLock);
-    if (m_State != kRunning) return;
+    if (m_State != STREAM_RUNNING) return;
     // Exactly the frames the card freed (playback) or filled (record) since the last service.
-    m_Pending += ((card - m_CardPosition) & m_PositionMask) / kRingFrameBytes;
+    m_Pending += ((card - m_CardPosition) & m_PositionMask) / RING_FRAME_BYTES;
     m_CardPosition = card;
     if (m_Pending > m_Frames) {
         // The card played frames that were never written: what comes next is played next.
@@ -80,11 +80,11 @@ bool CWavePipe::StopThread()
     if (m_WorkerAdrift) return false;
     if (!m_Thread) return true;
     SetEvent(m_TransportEvent);
-    if (WaitForSingleObject(m_Thread, kStopWaitMs) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(m_Thread, STOP_WAIT_MS) == WAIT_TIMEOUT) {
         // Terminating ends the thread's object, not the code on it: the worker
         // may still be in a client callback, and returns into this stream.
         // Its handle now reads as signalled, so only this wait's time-out tells.
-        TerminateThread(m_Thread, kTerminatedExitCode);
+        TerminateThread(m_Thread, TERMINATED_EXIT_CODE);
         m_WorkerAdrift = true;
         return false;
     }
