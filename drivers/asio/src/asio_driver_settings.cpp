@@ -1,9 +1,14 @@
-// The driver's settings under HKEY_LOCAL_MACHINE\SOFTWARE\ASIO\ASIO Zavo PCI\Settings.
+// The driver's settings under HKEY_LOCAL_MACHINE\SOFTWARE\ASIO\<driver name>\Settings.
 #include "asio_driver.h"
+#include "driver_identity.h"
 
 namespace {
 
-constexpr char SETTINGS_KEY[] = "SOFTWARE\\ASIO\\ASIO Zavo PCI\\Settings";
+// The Settings key under the driver's own key, as registration names it.
+struct CSettingsKey {
+    CSettingsKey() { wsprintfA(Text, "%s\\%s\\%s\\%s", "SOFTWARE", "ASIO", DRIVER_NAME, "Settings"); }
+    char Text[512];
+};
 
 // A value counts only as a REG_DWORD of 4 bytes.
 bool ReadDword(HKEY key, const char* name, DWORD* value)
@@ -29,7 +34,7 @@ bool WriteDword(HKEY key, const char* name, DWORD value)
 void CAsioDriver::ReadSettings()
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, CSettingsKey().Text, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     // Each value is read only when the one before it was; the rest keep their defaults.
     DWORD rate;
     if (ReadDword(key, "Sample rate", &rate)) {
@@ -46,8 +51,8 @@ void CAsioDriver::WriteSettings(DWORD mode)
 {
     HKEY key;
     char className[] = "DWORD";
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                        &key, NULL) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, CSettingsKey().Text, 0, className, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        NULL, &key, NULL) != ERROR_SUCCESS)
         return;
     bool written = true;
     if (mode & SETTINGS_SAMPLE_RATE) written = WriteDword(key, "Sample rate", static_cast<DWORD>(m_SampleRate));
