@@ -1,39 +1,10 @@
-// Buffers the card object allocates on first use, when memory runs out.
-// This binary's non-throwing operator new can be told to refuse.
-#include <atomic>
-#include <new>
-
+// Buffers the card object allocates on first use, when memory runs out:
+// every non-throwing allocation refused.
+#include "allocation_testing/allocation_refusal.h"
 #include "device_fixture.h"
 
-namespace {
-std::atomic<bool> g_RefuseNothrowNew{false};
-
-class RefuseNothrowNew {
-public:
-    RefuseNothrowNew() { g_RefuseNothrowNew = true; }
-    ~RefuseNothrowNew() { g_RefuseNothrowNew = false; }
-};
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_RefuseNothrowNew) return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_RefuseNothrowNew) return nullptr;
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
+using allocation_testing::AllocationRefusal;
+using allocation_testing::Refuse;
 
 class AllocationTest : public DeviceTest {};
 
@@ -46,7 +17,7 @@ TEST_F(AllocationTest, NotificationBufferThatCannotBeHad)
     DWORD count = 99;
     NotifyEntry* entries = reinterpret_cast<NotifyEntry*>(&count);
     {
-        RefuseNothrowNew refuse;
+        AllocationRefusal refuse({}, Refuse::Every());
         EXPECT_EQ(card->GetNotifications(&count, &entries), DAVEROR_NO_MEMORY);
     }
     EXPECT_EQ(count, 0u);
@@ -63,13 +34,13 @@ TEST_F(AllocationTest, DriverErrorTextThatCannotBeHad)
 {
     auto card = NewCard();
     Hooks().ClearLog();
-    RefuseNothrowNew refuse;
+    AllocationRefusal refuse({}, Refuse::Every());
     EXPECT_EQ(card->GetDriverErrorText(), nullptr);
     EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(AllocationTest, WaveCardThatCannotBeMade)
 {
-    RefuseNothrowNew refuse;
+    AllocationRefusal refuse({}, Refuse::Every());
     EXPECT_EQ(CDaveror::Create(Machine().InterfacePath(0).c_str()), nullptr);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include "allocation_testing/allocation_refusal.h"
 #include "daveror_codes.h"
 #include "hosts/asio_host.h"
 #include "hosts/server_registration.h"
@@ -29,6 +30,11 @@ inline constexpr char kClassKey[] = "CLSID\\{5B2E7C41-93AD-4F06-8E1B-2C7D90A4F35
 inline constexpr char kServerKey[] = "CLSID\\{5B2E7C41-93AD-4F06-8E1B-2C7D90A4F356}\\InprocServer32";
 inline constexpr char kDriverKey[] = "SOFTWARE\\ASIO\\ASIO Zavo PCI";
 inline constexpr char kSettingsKey[] = "SOFTWARE\\ASIO\\ASIO Zavo PCI\\Settings";
+
+using allocation_testing::AllocationRefusal;
+using allocation_testing::Refuse;
+// The driver's own non-throwing allocations, not those of the platform it calls.
+inline constexpr allocation_testing::Watch kDriverAllocations{.library = "/ASIOZavoWDM.dll"};
 
 using Bytes = std::vector<BYTE>;
 

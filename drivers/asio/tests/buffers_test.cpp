@@ -3,7 +3,6 @@
 // latencies of the buffers made, and the handles a whole cycle leaves.
 #include <functional>
 
-#include "allocation_hooks.h"
 #include "streaming_fixture.h"
 #include "win32/kernel.h"
 
@@ -105,7 +104,7 @@ TEST_F(Buffers, MemoryThatCannotBeHad)
     Start();
     unsigned allocations;
     {
-        allocation_hooks::NothrowAllocations count;
+        AllocationRefusal count(kDriverAllocations);
         Create({{false, 0}, {true, 0}}, 64);
         allocations = count.Count();
     }
@@ -114,7 +113,7 @@ TEST_F(Buffers, MemoryThatCannotBeHad)
         SCOPED_TRACE(table);
         BufferCall call;
         {
-            allocation_hooks::NothrowAllocations refuse(table);
+            AllocationRefusal refuse(kDriverAllocations, Refuse::Number(table));
             call = CreateRaw({{false, 0}, {true, 0}}, 2, 64);
         }
         EXPECT_EQ(call.result, ASE_NoMemory);
@@ -125,7 +124,7 @@ TEST_F(Buffers, MemoryThatCannotBeHad)
     // start's event array: refused, it starts nothing and keeps nothing from a later start.
     Create({{false, 0}}, 64);
     {
-        allocation_hooks::NothrowAllocations refuse(0);
+        AllocationRefusal refuse(kDriverAllocations, Refuse::Number(0));
         EXPECT_EQ(host_.Start(), ASE_NoMemory);
         EXPECT_EQ(refuse.Count(), 1u);
     }

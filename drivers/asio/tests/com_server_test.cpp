@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "allocation_hooks.h"
 #include "asio_driver_fixture.h"
 
 namespace {
@@ -198,14 +197,14 @@ TEST_F(ComServer, FactoryAndObjectThatCannotBeHad)
 {
     {
         IClassFactory* factory = reinterpret_cast<IClassFactory*>(&factory);
-        allocation_hooks::NothrowAllocations refuse(0);
+        AllocationRefusal refuse(kDriverAllocations, Refuse::Number(0));
         EXPECT_EQ(GetClassObject(kClsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory)), E_OUTOFMEMORY);
         EXPECT_EQ(factory, nullptr);
     }
     IClassFactory* factory = Factory();
     {
         IUnknown* object = reinterpret_cast<IUnknown*>(&object);
-        allocation_hooks::NothrowAllocations refuse(0);
+        AllocationRefusal refuse(kDriverAllocations, Refuse::Number(0));
         EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), E_OUTOFMEMORY);
         EXPECT_EQ(object, nullptr);
     }

@@ -1,6 +1,5 @@
 // init: the cards found, the ones kept, the rate they are given, and what a
 // failed init leaves behind.
-#include "allocation_hooks.h"
 #include "asio_driver_fixture.h"
 #include "daveror.h"
 
@@ -112,7 +111,7 @@ TEST_F(Init, MemoryThatCannotBeHadFailsEachStep)
     // How many allocations of its own a successful init makes.
     unsigned steps;
     {
-        allocation_hooks::NothrowAllocations count;
+        AllocationRefusal count(kDriverAllocations);
         ASSERT_EQ(host_.Init(), ASIOTrue);
         steps = count.Count();
     }
@@ -123,7 +122,7 @@ TEST_F(Init, MemoryThatCannotBeHadFailsEachStep)
         ASSERT_TRUE(host_.Unload());
         Load();
         {
-            allocation_hooks::NothrowAllocations refuse(step);
+            AllocationRefusal refuse(kDriverAllocations, Refuse::Number(step));
             EXPECT_EQ(host_.Init(), ASIOFalse);
         }
         EXPECT_EQ(OpenFiles(), 0u);
@@ -137,7 +136,8 @@ TEST_F(Init, MemoryThatCannotBeHadFailsEachStep)
         ASSERT_TRUE(host_.Unload());
         Load();
         {
-            allocation_hooks::ThrowingAllocationsOfSize refuse(sizeof(CDaveror), card);
+            AllocationRefusal refuse({.form = allocation_testing::Form::Throwing, .size = sizeof(CDaveror)},
+                                    Refuse::Number(card));
             EXPECT_EQ(host_.Init(), ASIOFalse);
             EXPECT_TRUE(refuse.Refused());
         }

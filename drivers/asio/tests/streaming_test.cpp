@@ -2,7 +2,6 @@
 // period on the driver's time-critical thread, what the card played and
 // recorded meanwhile, both kinds of switch, sample-rate changes, the sample
 // position and its time stamp, and the state errors.
-#include "allocation_hooks.h"
 #include "streaming_fixture.h"
 #include "win32/time.h"
 
@@ -35,7 +34,7 @@ TEST_F(Streaming, EachPeriodSwitchesOnceAndTheCardPlaysEveryHalfOnce)
 
         unsigned allocations;
         {
-            allocation_hooks::NothrowAllocations count;
+            AllocationRefusal count(kDriverAllocations);
             for (std::size_t period = 0; period < kPeriods; ++period) Step();
             allocations = count.Count();
         }

@@ -1,7 +1,10 @@
 // The library's entry point and exports: attach and detach, memory running
 // out while the lists are made, the argument-less exports and the unload.
-#include "refuse_allocation.h"
+#include "allocation_testing/allocation_refusal.h"
 #include "wave_fixture.h"
+
+using allocation_testing::AllocationRefusal;
+using allocation_testing::Refuse;
 
 namespace {
 
@@ -25,7 +28,7 @@ class EntryPointsTest : public WaveTest {};
 TEST_F(EntryPointsTest, NoCardListWhenItsAllocationIsRefused)
 {
     {
-        RefuseAllocation refuse(0);
+        AllocationRefusal refuse({}, Refuse::Number(0));
         Load();
         EXPECT_TRUE(refuse.Refused());
     }
@@ -42,7 +45,7 @@ TEST_F(EntryPointsTest, AllocationWalkThroughTheAttach)
         SCOPED_TRACE(k);
         bool refused;
         {
-            RefuseAllocation refuse(k);
+            AllocationRefusal refuse({}, Refuse::Number(k));
             Load();
             refused = refuse.Refused();
         }
@@ -72,7 +75,7 @@ TEST_F(EntryPointsTest, AllocationWalkThroughTheFirstOpen)
         MMRESULT result;
         DWORD_PTR instance;
         {
-            RefuseAllocation refuse(k);
+            AllocationRefusal refuse({}, Refuse::Number(k));
             hosts::WaveStream& stream = Client().Open({.device = 0});
             refused = refuse.Refused();
             result = stream.OpenResult();

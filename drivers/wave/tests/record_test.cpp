@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "refuse_allocation.h"
+#include "allocation_testing/allocation_refusal.h"
 #include "stream_fixture.h"
+
+using allocation_testing::AllocationRefusal;
+using allocation_testing::Refuse;
 
 namespace {
 
@@ -200,7 +203,7 @@ TEST_F(RecordTest, WithoutItsDitherAStreamRecordsUndithered)
         bool refused;
         hosts::WaveStream* stream;
         {
-            RefuseAllocation refuse(k);
+            AllocationRefusal refuse({}, Refuse::Number(k));
             stream = &Client().Open({.direction = WaveDirection::In,
                                      .device = kAnalogIn,
                                      .format = hosts::PcmFormat(2, 48000, 16),
