@@ -5,19 +5,12 @@
 
 #include <new>
 
+#include "card_models.h"
+
 namespace {
 
 constexpr char CLASS_KEY[] =
     "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{c0d4a2e9-71b3-4c58-9f26-e38b1d7a0456}";
-
-// The interface key names of the models, up to and with the subsystem.
-constexpr int DEVICE_PATH_LENGTH = 41;
-constexpr char DEVICE_PATHS[][DEVICE_PATH_LENGTH + 1] = {
-    "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0010A5C3", "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0020A5C3",
-    "##?#PCI#VEN_1057&DEV_1801&SUBSYS_0030A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0050A5C3",
-    "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0060A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0070A5C3",
-    "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0080A5C3", "##?#PCI#VEN_1057&DEV_3410&SUBSYS_0100A5C3",
-};
 
 constexpr DWORD NAME_CHARS = 8192;
 constexpr DWORD LINK_BYTES = 8192;
