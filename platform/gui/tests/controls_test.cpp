@@ -13,6 +13,21 @@ TColor FormPixel(TCustomForm& form, int x, int y)
     return picture.Canvas()->Pixels[x][y];
 }
 
+// A black label of the size given, whose pixels a test knows: a graphic
+// control on a parent of the form's.
+class BlackLabelTest : public GuiTest {
+protected:
+    static TLabel* AddBlackLabel(TForm* form, TWinControl* parent, const TRect& bounds)
+    {
+        auto* label = new TLabel(form);
+        label->SetAutoSize(false);
+        label->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        label->SetColor(clBlack);
+        label->SetParent(parent);
+        return label;
+    }
+};
+
 }  // namespace
 
 TEST_F(GuiTest, RefreshPaintsAtOnceOnlyWhenRealisedAndShowing)
@@ -128,19 +143,15 @@ TEST_F(GuiTest, ImageSmallerThanItselfShowsTheParentAndRepaintsWhenDrawnOn)
     EXPECT_EQ(FormPixel(*form, 6, 6), clYellow);
 }
 
-TEST_F(GuiTest, LabelFillsItsBackgroundAndDrawsItsCaption)
+TEST_F(BlackLabelTest, LabelFillsItsBackgroundAndDrawsItsCaption)
 {
     TForm* form = NewForm();
-    auto* label = new TLabel(form);
-    label->SetAutoSize(false);
-    label->SetBounds(0, 0, 26, 16);
-    label->SetColor(clBlack);
+    TLabel* label = AddBlackLabel(form, form, Bounds(0, 0, 26, 16));
     label->Font()->SetColor(clLime);
     label->Font()->SetName("Arial");
     label->Font()->SetHeight(15);
     label->SetAlignment(taCenter);
     label->SetLayout(tlCenter);
-    label->SetParent(form);
     label->SetText("-40");
     form->Show();
     TBitmap picture = gui::ComposeForm(*form);
@@ -307,14 +318,10 @@ TEST_F(GuiTest, OpaqueFormsAndImagesAreNotErasedBehindGraphicControls)
     EXPECT_EQ(FormPixel(*form, 45, 5), clRed);
 }
 
-TEST_F(GuiTest, GraphicControlsRepaintOnlyWhatIsInvalid)
+TEST_F(BlackLabelTest, GraphicControlsRepaintOnlyWhatIsInvalid)
 {
     TForm* form = NewForm();
-    auto* label = new TLabel(form);
-    label->SetAutoSize(false);
-    label->SetBounds(0, 0, 40, 20);
-    label->SetColor(clBlack);
-    label->SetParent(form);
+    TLabel* label = AddBlackLabel(form, form, Bounds(0, 0, 40, 20));
     auto* spot = new TImage(form);
     spot->SetBounds(0, 0, 10, 10);
     spot->SetParent(form);
@@ -331,7 +338,7 @@ TEST_F(GuiTest, GraphicControlsRepaintOnlyWhatIsInvalid)
 
 // Containers that fill their whole client when painted keep their graphic
 // children where nothing changed: a paint draws only within its area.
-TEST_F(GuiTest, AContainersPaintLeavesItsChildrenOutsideTheInvalidArea)
+TEST_F(BlackLabelTest, AContainersPaintLeavesItsChildrenOutsideTheInvalidArea)
 {
     const struct {
         const char* container;
@@ -356,11 +363,7 @@ TEST_F(GuiTest, AContainersPaintLeavesItsChildrenOutsideTheInvalidArea)
     for (const auto& c : containers) {
         TForm* form = NewForm(200, 200);
         TWinControl* container = c.make(form);
-        auto* kept = new TLabel(form);
-        kept->SetAutoSize(false);
-        kept->SetParent(container);
-        kept->SetBounds(10, 100, 40, 20);
-        kept->SetColor(clBlack);
+        TLabel* kept = AddBlackLabel(form, container, Bounds(10, 100, 40, 20));
         auto* changed = new TShape(form);
         changed->SetParent(container);
         changed->SetBounds(10, 40, 40, 20);
