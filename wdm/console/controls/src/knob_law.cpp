@@ -54,7 +54,9 @@ std::int32_t BoundedPosition(std::int32_t position, std::int32_t min, std::int32
 
 IndicatorPoint IndicatorAt(std::int32_t angle, std::int32_t radius)
 {
-    // Each intermediate is kept in single precision, as the knob always kept it.
+    // The angle in radians, its cosine and its sine, each worked out in long
+    // double and rounded to single precision: the end point lands on the
+    // pixel these roundings give.
     const float theta = static_cast<float>(angle * std::numbers::pi_v<long double> / 180.0L);
     const float c = static_cast<float>(std::cos(static_cast<long double>(theta)));
     const float s = static_cast<float>(std::sin(static_cast<long double>(theta)));
