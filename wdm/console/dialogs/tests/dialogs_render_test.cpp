@@ -4,9 +4,11 @@
 // settings_about.png and wave_config.png for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "bitmaps/bmp_stash.h"
 #include "dialog_fixture.h"
 #include "window/console_version.h"
 
@@ -62,12 +64,53 @@ TEST_F(DialogRender, TheSettingsDialogsAboutPageWithItsPicture)
     Save(d, "settings_about.png");
 }
 
+// The first output pair linked to the second and the third input pair's
+// Nimbrel device made a WDM one: the rows change and so do their pixels.
 TEST_F(DialogRender, TheWaveDialogForTheDefaultCard)
 {
     TWaveConfig d(form_, card_);
     d.Show();
-    Click(*d.Row(true, 0).Link);
-    Click(*d.Row(false, 2).ModeLabel);
+    WaveConfigRow& linked = d.Row(true, 0);
+    WaveConfigRow& continued = d.Row(true, 1);
+    WaveConfigRow& switched = d.Row(false, 2);
+    ASSERT_FALSE(linked.Link->Linked());
+    ASSERT_EQ(continued.Width, 2);
+    ASSERT_EQ(switched.Mode, WAVE_MODE_NIMBREL);
+    TBitmap before = gui::ComposeForm(d);
+    const TColor continuedMode = continued.ModeLabel->Color();
+    const TColor nimbrel = switched.ModeLabel->Color();
+
+    Click(*linked.Link);
+    Click(*switched.ModeLabel);
+
+    EXPECT_TRUE(linked.Link->Linked());
+    EXPECT_EQ(linked.Width, 4);
+    EXPECT_EQ(linked.WidthLabel->Caption(), "4");
+    EXPECT_EQ(continued.Width, 0);
+    EXPECT_FALSE(continued.ModeLabel->Visible());
+    EXPECT_EQ(switched.Mode, WAVE_MODE_WDM);
+    EXPECT_EQ(switched.ModeLabel->Caption(), "WDM");
+    const TColor wdm = switched.ModeLabel->Color();
+    EXPECT_NE(wdm, nimbrel);
+
+    TBitmap after = gui::ComposeForm(d);
+    // The link holds the stash's linked face, and shows it in place of the unlinked one.
+    EXPECT_TRUE(std::ranges::equal(linked.Link->Picture()->Bitmap()->Surface().pixels(),
+                                   BmpStash->GetBitmap(LINK_BUTTON_LINKED_BMP)->Surface().pixels()));
+    const TPoint link = linked.Link->FormOrigin();
+    int changed = 0;
+    for (int y = 0; y < linked.Link->Height(); ++y)
+        for (int x = 0; x < linked.Link->Width(); ++x)
+            changed += before.Surface().at(link.X + x, link.Y + y) != after.Surface().at(link.X + x, link.Y + y);
+    EXPECT_GT(changed, 0);
+    // The continued row's mode shows no more: its box's face where it stood.
+    const TPoint gone = continued.ModeLabel->FormOrigin();
+    EXPECT_EQ(before.Canvas()->Pixels[gone.X + 1][gone.Y + 1], ColorToRGB(continuedMode));
+    EXPECT_EQ(after.Canvas()->Pixels[gone.X + 1][gone.Y + 1], ColorToRGB(d.OutputsBox->Color()));
+    // The switched row's label in the colour of its new mode.
+    const TPoint mode = switched.ModeLabel->FormOrigin();
+    EXPECT_EQ(before.Canvas()->Pixels[mode.X + 1][mode.Y + 1], ColorToRGB(nimbrel));
+    EXPECT_EQ(after.Canvas()->Pixels[mode.X + 1][mode.Y + 1], ColorToRGB(wdm));
     Save(d, "wave_config.png");
 }
 
