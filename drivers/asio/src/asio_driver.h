@@ -165,7 +165,7 @@ private:
     std::atomic<ASIOCallbacks*> m_Callbacks;
     // Its flags word and rate change on both threads, through atomic_ref.
     alignas(8) ASIOTime m_TimeInfo;
-    std::atomic<DWORD> m_State;  // STATE_...
+    std::atomic<DWORD> m_State;  // one of the STATE_ values
     DWORD m_CardCount;
     CAsioCard** m_Cards;
     DWORD m_ActiveCardCount;  // cards with an open transport
