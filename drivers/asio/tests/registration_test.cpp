@@ -55,6 +55,33 @@ protected:
     {
         return Run(ZAVO_REGSVR_PATH, arguments, output);
     }
+    // A streaming run of the host program, made again while every half it missed was the
+    // system's to blame (the card's clock or the switch thread's wake came late, as
+    // --report-late tells), three runs at most. `systemLate`: even the last one's were.
+    struct StreamRun {
+        int status = -1;
+        std::string output;
+        bool systemLate = false;
+    };
+    static StreamRun RunStream(const std::string& arguments)
+    {
+        StreamRun run;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            run.output.clear();
+            run.status = Run(ZAVO_ASIO_HOST_PATH, arguments + " --report-late", run.output);
+            unsigned late = 0, before = 0, clock = 0, wake = 0, driver = 0, unnoted = 0;
+            const auto at = run.output.find("Late halves: ");
+            run.systemLate =
+                run.status == 1 && at != std::string::npos &&
+                std::sscanf(run.output.c_str() + at,
+                            "Late halves: %u (the switch before: %u, the card's clock: %u, the system's wake: %u, "
+                            "the driver: %u, not noted: %u)",
+                            &late, &before, &clock, &wake, &driver, &unnoted) == 6 &&
+                late != 0 && before + driver + unnoted == 0;
+            if (!run.systemLate) break;
+        }
+        return run;
+    }
 };
 
 TEST_F(Registration, WritesTheFiveValuesWithTheirExactBytes)
@@ -380,9 +407,10 @@ TEST_F(Registration, HostProgramStreamsARampAndReportsEveryHalf)
     output.clear();
     ASSERT_EQ(RunRegsvr(std::string("'") + kDriverPath + "'", output), 0) << output;
 
-    output.clear();
-    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--rate 48000 --stream 1 --size 2048 --outputs 0,9 --inputs 1", output), 0)
-        << output;
+    const StreamRun run = RunStream("--rate 48000 --stream 1 --size 2048 --outputs 0,9 --inputs 1");
+    if (run.systemLate) GTEST_SKIP() << "the system did not keep real time in three runs:\n" << run.output;
+    output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
     for (const char* line :
          {"Streaming 1 s: a ramp on 2 outputs, 1 inputs, 2048 frames at 48000 Hz (latencies: input 2080, output "
           "2080 frames)\n",
@@ -439,19 +467,17 @@ TEST_F(Registration, HostProgramOpensTheControlPanelAndRoutesAMonitor)
 
     // Periods of 2048 frames: the route is the point here, not the timing, which
     // a loaded machine would make late at the default 512.
-    output.clear();
-    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --size 2048 --outputs 0,1 --inputs 2,3 --monitor 1:1:-6:0.25",
-                  output),
-              0)
-        << output;
-    EXPECT_NE(output.find("Direct monitoring, input buffer 1 to output buffer 1: routed\n"), std::string::npos)
-        << output;
-    output.clear();
-    EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--stream 0.5 --size 2048 --outputs 0 --inputs 2 --monitor 1:0", output), 0)
-        << output;
-    EXPECT_NE(output.find("input buffer 1 to output buffer 0: refused: no such input or output buffer\n"),
+    StreamRun run = RunStream("--stream 0.5 --size 2048 --outputs 0,1 --inputs 2,3 --monitor 1:1:-6:0.25");
+    if (run.systemLate) GTEST_SKIP() << "the system did not keep real time in three runs:\n" << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Direct monitoring, input buffer 1 to output buffer 1: routed\n"), std::string::npos)
+        << run.output;
+    run = RunStream("--stream 0.5 --size 2048 --outputs 0 --inputs 2 --monitor 1:0");
+    if (run.systemLate) GTEST_SKIP() << "the system did not keep real time in three runs:\n" << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("input buffer 1 to output buffer 0: refused: no such input or output buffer\n"),
               std::string::npos)
-        << output;
+        << run.output;
     output.clear();
     EXPECT_EQ(Run(ZAVO_ASIO_HOST_PATH, "--monitor 0:0", output), 2) << output;
     EXPECT_NE(output.find("usage: asio-host"), std::string::npos) << output;

@@ -3,7 +3,11 @@
 // host slower than stop's wait, and the real-time clock.
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <string>
 
+#include "machine_testing/real_time_runs.h"
 #include "streaming_fixture.h"
 #include "win32/kernel.h"
 
@@ -148,38 +152,68 @@ TEST_F(Streaming, AStartAfterASlowStopWaitsForTheThreadBeforeItsPreFills)
     EXPECT_EQ(SwitchAt(6).index, 1);
 }
 
+// Each run is judged by how the system woke the card's clock and the switch thread
+// (machine_testing/real_time_runs.h).
 TEST_F(Streaming, InRealTimeEveryPeriodSwitchesAndTheRampStaysWhole)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the card reads what the host writes unsynchronised, as a card's DMA does";
 #endif
-    constexpr LONG kSize = 2048;  // about 43 ms at 48 kHz
-    Boot({machine::MakePreset("default")}, {.clock = machine::ClockMode::RealTime});
-    Register();
-    Load();
-    ASSERT_EQ(host_.Init(), ASIOTrue);
-    Hooks().SetPlayedLimit(1 << 20);
-    ASSERT_EQ(Asio().setSampleRate(48000), ASE_OK);
-    Create({{false, 0}}, kSize, {.supportsTimeInfo = 1, .switchCapacity = 256});
-    StartStreaming();
-    const SteadyClock::time_point started = SteadyClock::now();
-    Sleep(2000);
-    const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-    ASSERT_EQ(host_.Stop(), ASE_OK);
+    constexpr LONG kSize = 2048;                                       // about 43 ms at 48 kHz
+    constexpr std::int64_t kPeriod = 1'000'000'000LL * kSize / 48000;  // nanoseconds
+    machine_testing::JudgeRealTimeRuns(3, kPeriod / 2, [&] {
+        machine_testing::RealTimeRun run;
+        Boot({machine::MakePreset("default")}, {.clock = machine::ClockMode::RealTime});
+        Register();
+        Load();
+        EXPECT_EQ(host_.Init(), ASIOTrue);
+        Hooks().SetPlayedLimit(1 << 20);
+        EXPECT_EQ(Asio().setSampleRate(48000), ASE_OK);
+        Create({{false, 0}}, kSize, {.supportsTimeInfo = 1, .switchCapacity = 256, .noteWakes = true});
+        StartStreaming();
+        const SteadyClock::time_point started = SteadyClock::now();
+        Sleep(2000);
+        const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        EXPECT_EQ(host_.Stop(), ASE_OK);
 
-    // The card's clock started within start; the last period may end as stop comes.
-    const std::vector<hosts::AsioSwitchRecord> records = Host().Switches();
-    const double periods = seconds * 48000 / kSize;
-    const double switched = static_cast<double>(records.size() - 2);
-    EXPECT_GE(switched, std::floor(periods) - 1) << seconds << " s";
-    EXPECT_LE(switched, std::ceil(periods) + 1) << seconds << " s";
-    for (std::size_t n = 0; n < records.size(); ++n) {
-        EXPECT_EQ(records[n].index, static_cast<LONG>(n % 2)) << n;
-        EXPECT_EQ(records[n].samplePosition, n * kSize) << n;
-    }
-    const std::vector<std::int32_t> played = Hooks().Played(0);
-    EXPECT_GE(played.size(), (records.size() - 3) * kSize);
-    EXPECT_EQ(played, RampPlayed(0, played.size())) << "no half missed or played twice";
+        // The card's clock started within start; the last period may end as stop comes. Switch
+        // n after the two pre-fills came for the card's tick n - 2.
+        const std::vector<hosts::AsioSwitchRecord> records = Host().Switches();
+        const machine::EventStampLog ticks = Hooks().TransportEventStamps();
+        const auto dueOfTick = [&](std::size_t tick) { return ticks.dues.empty() ? 0 : ticks.dues[std::min(tick, ticks.dues.size() - 1)]; };
+        // The first fault, and the card's ticks around which the system's wakes tell.
+        std::optional<std::pair<std::size_t, std::size_t>> faultTicks;
+        const std::vector<std::int32_t> played = Hooks().Played(0);
+        const std::vector<std::int32_t> ramp = RampPlayed(0, played.size());
+        EXPECT_GE(played.size(), (records.size() - 3) * kSize);
+        for (std::size_t f = 0; f < played.size() && !faultTicks; ++f) {
+            if (played[f] == ramp[f]) continue;
+            run.fault = "frame " + std::to_string(f) + " played " + std::to_string(played[f]) + " for " +
+                        std::to_string(ramp[f]);
+            faultTicks = {f / kSize, f / kSize};
+        }
+        for (std::size_t n = 0; n < records.size() && !faultTicks; ++n) {
+            if (records[n].index == static_cast<LONG>(n % 2) && records[n].samplePosition == n * kSize) continue;
+            run.fault = "switch " + std::to_string(n) + " took half " + std::to_string(records[n].index) +
+                        " at sample " + std::to_string(records[n].samplePosition);
+            faultTicks = {n >= 2 ? n - 2 : 0, n >= 2 ? n - 2 : 0};
+        }
+        const double periods = seconds * 48000 / kSize;
+        const auto switched = static_cast<double>(records.size() - 2);
+        if (!faultTicks && (switched < std::floor(periods) - 1 || switched > std::ceil(periods) + 1)) {
+            run.fault = std::to_string(records.size() - 2) + " switches in " + std::to_string(periods) + " periods";
+            faultTicks = {0, ticks.dues.size()};  // somewhere in the run
+        }
+        if (faultTicks && !records.empty()) {
+            const DWORD switcher = records.back().thread;
+            run.systemLateness = machine_testing::SystemLateness(Hooks(), {&switcher, 1},
+                                                                 dueOfTick(faultTicks->first) - 2 * kPeriod,
+                                                                 dueOfTick(faultTicks->second) + kPeriod);
+        }
+        // The driver goes before the machine of the next run.
+        EXPECT_TRUE(host_.Unload());
+        return run;
+    });
 }
 
 }  // namespace

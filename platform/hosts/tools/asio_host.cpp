@@ -33,7 +33,7 @@
 #include <windows.h>
 
 #include "hosts/asio_host.h"
-#include "late_halves.h"
+#include "hosts/late_halves.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ struct Stretch {
     std::size_t missed = 0;    // halves missed or repeated
     std::size_t periods = 0;
     unsigned resyncs = 0;      // re-synchronisation requests
-    std::vector<asio_host::LateHalf> late;  // with --report-late
+    std::vector<hosts::LateHalf> late;  // with --report-late
 };
 
 // What the switches of one stretch of `seconds` show: every switch after the
@@ -211,7 +211,7 @@ Stretch Measure(const hosts::AsioHostCallbacks& callbacks, LONG size, double sec
     stretch.periods = static_cast<std::size_t>(seconds * rate / size);
     const std::size_t behind = stretch.periods > stretch.switches + 1 ? stretch.periods - stretch.switches - 1 : 0;
     stretch.missed = broken + behind;
-    if (records.size() > 2 && records.back().wokeAt != 0) stretch.late = asio_host::FindLateHalves(records, size, rate);
+    if (records.size() > 2 && records.back().wokeAt != 0) stretch.late = hosts::FindLateHalves(records, size, rate);
     return stretch;
 }
 
@@ -392,7 +392,7 @@ bool Stream(hosts::AsioHost& host, const Options& options, const hosts::AsioChan
     std::printf("Switch thread priority: %d\n", records.size() > 2 ? records.back().priority : 0);
     std::printf("Time-critical scheduling: %s\n",
                 fifo ? "took (SCHED_FIFO)" : "did not take (the system refused real-time scheduling)");
-    if (options.reportLate) asio_host::PrintLateHalves(stdout, total.late);
+    if (options.reportLate) hosts::PrintLateHalves(stdout, total.late);
     return total.missed == 0;
 }
 

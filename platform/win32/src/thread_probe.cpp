@@ -2,6 +2,7 @@
 // waits themselves change, so that a probe reads them at one moment.
 #include "thread_probe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,16 @@
 namespace win32 {
 namespace {
 
+// A thread's noted waits: a ring of the newest.
+struct NotedRing {
+    static constexpr std::size_t kKept = 4096;
+    std::vector<NotedWait> waits = std::vector<NotedWait>(kKept);
+    std::size_t total = 0;
+};
+
 struct Probe {
     std::unordered_map<DWORD, ThreadWaits> threads;  // nodes never move
+    std::unordered_map<DWORD, NotedRing> noted;
     std::condition_variable changed;
     std::mutex createdLock;
     std::vector<CreatedThread> created;
@@ -50,6 +59,26 @@ bool WaitProbeStarted() noexcept { return started.load(std::memory_order_relaxed
 ThreadWaits& ProbeRecord(DWORD id) { return TheProbe().threads[id]; }
 
 void ProbeChanged() { TheProbe().changed.notify_all(); }
+
+void NoteWait(DWORD id, const NotedWait& wait)
+{
+    NotedRing& ring = TheProbe().noted[id];
+    ring.waits[ring.total++ % NotedRing::kKept] = wait;
+}
+
+std::vector<NotedWait> NotedWaits(DWORD threadId)
+{
+    Probe& probe = TheProbe();
+    std::lock_guard lock(WaitLock());
+    const auto found = probe.noted.find(threadId);
+    if (found == probe.noted.end()) return {};
+    const NotedRing& ring = found->second;
+    const std::size_t kept = std::min(ring.total, NotedRing::kKept);
+    std::vector<NotedWait> waits;
+    waits.reserve(kept);
+    for (std::size_t i = ring.total - kept; i < ring.total; ++i) waits.push_back(ring.waits[i % NotedRing::kKept]);
+    return waits;
+}
 
 void RecordCreatedThread(CreatedThread record)
 {

@@ -11,6 +11,8 @@ bool WaitProbeStarted() noexcept;
 // Under the wait lock: the record of thread `id`, made on first use. It
 // lives as long as the process, so that a thread's end stays readable.
 ThreadWaits& ProbeRecord(DWORD id);
+// Under the wait lock: a satisfied wait of thread `id` for NotedWaits.
+void NoteWait(DWORD id, const NotedWait& wait);
 // Under the wait lock, after a record changed in a way a waiter waits for.
 void ProbeChanged();
 void RecordCreatedThread(CreatedThread record);

@@ -64,6 +64,17 @@ bool TrySatisfy(WaitBlock& block)
 }
 
 // Under the wait lock, for the probe: the set that ended a satisfied wait.
+void NoteSetter(const WaitBlock& block, ThreadWaits& probe);
+
+// Under the wait lock, for the probe: a wait satisfied, its setter and its return.
+void NoteSatisfied(const WaitBlock& block, ThreadWaits& probe, bool blocked)
+{
+    probe.leftAt = ReadPerformanceCount();
+    NoteSetter(block, probe);
+    NoteWait(block.thread.Id(),
+             {probe.setAt, probe.dueAt, probe.lateness, probe.enteredAt, probe.leftAt, blocked});
+}
+
 void NoteSetter(const WaitBlock& block, ThreadWaits& probe)
 {
     probe.setAt = probe.dueAt = probe.lateness = 0;
@@ -171,8 +182,8 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
     }
     if (TrySatisfy(block) || milliseconds == 0) {
         if (probing) {
-            probe.leftAt = ReadPerformanceCount();
-            if (block.done) NoteSetter(block, probe);
+            if (block.done) NoteSatisfied(block, probe, false);
+            else probe.leftAt = ReadPerformanceCount();
         }
         return block.result;
     }
@@ -204,8 +215,9 @@ DWORD WaitForObjects(std::span<const std::shared_ptr<Waitable>> objects, bool wa
     }
     if (probing) {
         probe.blocked = false;
-        probe.leftAt = probe.wokeAt = ReadPerformanceCount();
-        if (block.done) NoteSetter(block, probe);
+        if (block.done) NoteSatisfied(block, probe, true);
+        else probe.leftAt = ReadPerformanceCount();
+        probe.wokeAt = probe.leftAt;
     }
     return block.result;
 }

@@ -77,6 +77,10 @@ TEST(SharedEvent, ASetOnTheOtherSideWakesAWaiterAndIsTakenOnce)
     EXPECT_EQ(seen.dueAt, 12345);
     EXPECT_GT(seen.setAt, 0);
     EXPECT_LE(seen.setAt, seen.wokeAt);
+    const std::vector<win32::NotedWait> noted = win32::NotedWaits(waiter.id);
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].dueAt, 12345);
+    EXPECT_EQ(noted[0].leftAt, seen.wokeAt);
     EXPECT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_TIMEOUT) << "auto-reset: the wait took it";
     EXPECT_EQ(WaitForSingleObject(pair.there.get(), 0), WAIT_TIMEOUT) << "one state for both sides";
 }
@@ -129,6 +133,31 @@ TEST(SharedEvent, AWaiterForAllHearsASharedEventThatWasTakenAndSetAgain)
     EXPECT_TRUE(waiter.StillWaiting());
     ASSERT_TRUE(SetEvent(shared.there.get()));
     EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0);
+}
+
+// Two periods set before the wait took them, the first long after it was due: the
+// wait that takes both tells how late the worse came, though the last was on time.
+TEST(SharedEvent, AWaitTellsHowLateTheSetsItTookCame)
+{
+    win32::StartWaitProbe();
+    SharedPair pair;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const win32::ObjectRef there = win32::ObjectRef::FromHandle(pair.there.get());
+    ASSERT_TRUE(there.SetEvent(now.QuadPart - 5'000'000));  // 5 ms late
+    QueryPerformanceCounter(&now);
+    ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));  // early
+    ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);
+    win32::ThreadWaits waits;
+    ASSERT_TRUE(win32::ProbeThread(GetCurrentThreadId(), &waits));
+    EXPECT_GE(waits.lateness, 5'000'000);
+    EXPECT_LT(waits.lateness, 1'000'000'000);
+    EXPECT_EQ(waits.dueAt, now.QuadPart + 1'000'000) << "the last set's";
+    // Taken: the next set starts afresh.
+    ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));
+    ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(win32::ProbeThread(GetCurrentThreadId(), &waits));
+    EXPECT_EQ(waits.lateness, 0);
 }
 
 TEST(SharedEvent, SharingKeepsTheStateAndSharingAgainMovesIt)

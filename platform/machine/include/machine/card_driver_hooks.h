@@ -82,11 +82,14 @@ struct TransportInfo {
 };
 
 // The performance-counter readings (QueryPerformanceCounter) taken just before the card
-// set a transport event, of any of its transports: the newest stamps.size() of `total`,
-// oldest first.
+// set a transport event, of any of its transports, with the deadline of the tick that
+// set it (0 for a test's Advance): the newest stamps.size() of `total`, oldest first.
 struct EventStampLog {
     std::uint64_t total = 0;
     std::vector<std::int64_t> stamps;
+    std::vector<std::int64_t> dues;
+    // The most a stamp came after its deadline, in nanoseconds.
+    std::int64_t WorstLateness() const;
 };
 
 // Meter read-back and overrides address one of the three meter groups.

@@ -143,7 +143,7 @@ void TransportSessions::SetOwedEvents(std::unique_lock<std::mutex>& cardLock, st
     owedEvents_.clear();
     cardLock.unlock();
     for (const OwedEvent& owed : batch) {
-        stamps_.Stamp();
+        stamps_.Stamp(owed.dueAt);
         owed.event.SetEvent(owed.dueAt);
     }
     batch.clear();

@@ -34,6 +34,16 @@ struct ThreadWaits {
 // before it makes the threads it watches. It is never stopped.
 void StartWaitProbe();
 
+// One satisfied wait as the probe saw it (the times of ThreadWaits, for each wait).
+struct NotedWait {
+    LONGLONG setAt = 0, dueAt = 0, lateness = 0;
+    LONGLONG enteredAt = 0;  // when the wait began
+    LONGLONG leftAt = 0;     // when it returned
+    bool blocked = false;    // it waited for the set (rather than finding it done)
+};
+// The thread's satisfied waits since the probe started, the newest few thousand, oldest first.
+std::vector<NotedWait> NotedWaits(DWORD threadId);
+
 // The thread's waits; false for a thread id never seen by this layer.
 bool ProbeThread(DWORD threadId, ThreadWaits* waits);
 

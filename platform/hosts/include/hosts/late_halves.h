@@ -13,7 +13,7 @@
 
 #include "hosts/asio_callbacks.h"
 
-namespace asio_host {
+namespace hosts {
 
 enum class LateStep { PreviousSwitch, Clock, Wake, Driver, None };
 
@@ -36,4 +36,4 @@ std::vector<LateHalf> FindLateHalves(const std::vector<hosts::AsioSwitchRecord>&
 // A line for each (the first `most` of them), then one line that sums them up.
 void PrintLateHalves(std::FILE* out, const std::vector<LateHalf>& halves, std::size_t most = 40);
 
-}  // namespace asio_host
+}  // namespace hosts

@@ -5,13 +5,13 @@
 // by one buffer, came after a period that had no switch of its own; the step
 // that took more than half a period from that period's deadline is the one
 // to blame.
-#include "late_halves.h"
+#include "hosts/late_halves.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace asio_host {
+namespace hosts {
 namespace {
 
 constexpr std::size_t kPreFills = 2;
@@ -20,7 +20,7 @@ const char* Describe(LateStep step)
 {
     switch (step) {
     case LateStep::PreviousSwitch:
-        return "the switch before was still running";
+        return "the switch before ran long";
     case LateStep::Clock:
         return "the card's clock set the event late";
     case LateStep::Wake:
@@ -69,11 +69,21 @@ std::vector<LateHalf> FindLateHalves(const std::vector<hosts::AsioSwitchRecord>&
         // time, yet no switch came for it: unless the driver took its time after the wake,
         // the wake came late, and that is the system's.
         const double budget = period / 2e6;  // half a period, in ms
-        if (now.dueAt == 0) half.step = LateStep::None;
-        else if (half.clockLateness > budget) half.step = LateStep::Clock;
-        else if (half.previousReturned > 0) half.step = LateStep::PreviousSwitch;
-        else if (half.entered - half.woke > budget) half.step = LateStep::Driver;
-        else half.step = LateStep::Wake;
+        if (now.dueAt == 0) {
+            half.step = LateStep::None;
+        } else if (half.clockLateness > budget) {
+            half.step = LateStep::Clock;
+        } else if (half.previousReturned > 0) {
+            // Still in the switch before: it ran long itself, or it came late for the same reasons.
+            if (static_cast<double>(before.returned - before.entered) / 1e6 > budget) half.step = LateStep::PreviousSwitch;
+            else if (static_cast<double>(before.clockLateness) / 1e6 > budget) half.step = LateStep::Clock;
+            else if (static_cast<double>(before.entered - before.wokeAt) / 1e6 > budget) half.step = LateStep::Driver;
+            else half.step = LateStep::Wake;
+        } else if (half.entered - half.woke > budget) {
+            half.step = LateStep::Driver;
+        } else {
+            half.step = LateStep::Wake;
+        }
         halves.push_back(half);
     }
     return halves;
@@ -104,4 +114,4 @@ void PrintLateHalves(std::FILE* out, const std::vector<LateHalf>& halves, std::s
                  total, byStep[0], byStep[1], byStep[2], byStep[3], byStep[4], worst);
 }
 
-}  // namespace asio_host
+}  // namespace hosts
