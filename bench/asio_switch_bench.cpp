@@ -1,38 +1,46 @@
 // How soon the ASIO driver's buffer switch reaches the host after the card
 // sets its transport event, against the platform's raw wake latency measured
-// in the same run.
+// in the same run, with the card in this process and with the card in the
+// machine service, as programs have it.
 //   - Driver: the driver registered and loaded by the ASIO host on a machine
 //     of 1 or 2 cards with the real-time clock at 48 kHz, one output buffer
-//     per card. A period ends when the last card has set its event for it
-//     (the simulator reads the counter just before it sets one); a switch
-//     after the two pre-fills belongs to the period that ended last before
-//     its entry, and its latency is the host's performance counter at the
-//     entry less that end. While the machine is loaded the card's clock may
-//     tick late and then catch up, several ticks within microseconds: those
-//     periods count as lost, as no switch can be told from the next.
-//   - Raw: a time-critical thread blocked in WaitForMultipleObjects with
-//     wait-all over as many events, which another thread sets at the same
-//     period, reading the counter just before the last SetEvent.
-// Counters: the median, 99th percentile and maximum in µs, the periods that
-// woke nothing of their own. At the end the
-// medians and their ratio are printed, and whether the switch thread got
-// time-critical (real-time) scheduling.
+//     per card. Each switch notes the wait its thread woke from (the wait
+//     probe): its latency is the host's performance counter at the switch's
+//     entry less the set of the last card's event it waited for. Periods that
+//     got no switch of their own count as lost.
+//   - Raw, in process: a time-critical thread blocked in WaitForMultipleObjects
+//     with wait-all over as many events, which another thread sets at the
+//     same period, reading the counter just before the last SetEvent.
+//   - Raw, across processes: the same by a futex word a card in shared memory,
+//     which a child process at the card clock's priority sets at the period.
+// Counters: the median, 99th percentile and maximum in µs, the lost periods.
+// At the end the medians and their ratios are printed (aim for the served
+// card: within 1.5x of the raw wake across processes), and whether the
+// switch thread got time-critical (real-time) scheduling.
+#include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <hosts/asio_host.h>
+#include <hosts/late_halves.h>
 #include <hosts/server_registration.h>
-#include <machine/card_driver_hooks.h>
 #include <machine_testing/test_machine.h>
 #include <windows.h>
 
@@ -43,34 +51,24 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000;
 constexpr std::chrono::milliseconds kRunLength{2000};
 constexpr LONG kOutputsPerCard = 10;  // of a default card
+constexpr int kClockPriorityAboveLowest = 10;  // the card clock's real-time priority
 
 struct Latencies {
     std::vector<double> microseconds;
-    std::size_t unmatched = 0;  // wakes before the first period ended
-    std::size_t lost = 0;       // periods that woke nobody of their own
-    bool fifo = false;          // the waiting thread ran SCHED_FIFO
+    std::size_t lost = 0;  // periods that woke nobody of their own
+    bool fifo = false;     // the waiting thread ran SCHED_FIFO
 };
-
-// Each wake belongs to the period whose end came last before it.
-void PairWithPeriods(const std::vector<std::int64_t>& periodEnds, const std::vector<std::int64_t>& wakes,
-                     Latencies& latencies)
-{
-    for (const std::int64_t wake : wakes) {
-        const auto after = std::upper_bound(periodEnds.begin(), periodEnds.end(), wake);
-        if (after == periodEnds.begin()) ++latencies.unmatched;
-        else latencies.microseconds.push_back(static_cast<double>(wake - *(after - 1)) / 1000.0);
-    }
-    latencies.lost = periodEnds.size() > wakes.size() ? periodEnds.size() - wakes.size() : 0;
-}
 
 struct Summary {
     double median = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
+    std::size_t count = 0, lost = 0;
 };
 
-Summary Summarise(std::vector<double> values)
+Summary Summarise(const Latencies& latencies)
 {
     Summary s;
+    s.lost = latencies.lost;
+    std::vector<double> values = latencies.microseconds;
     if (values.empty()) return s;
     std::sort(values.begin(), values.end());
     s.median = values[values.size() / 2];
@@ -80,32 +78,33 @@ Summary Summarise(std::vector<double> values)
     return s;
 }
 
+enum class Where { InProcess, Served };
 struct Result {
     Summary driver, raw;
     bool driverFifo = false, rawFifo = false;
 };
-// By buffer size and card count.
-std::map<std::pair<LONG, std::size_t>, Result> g_Results;
+// By where the card runs, buffer size and card count.
+std::map<std::tuple<Where, LONG, std::size_t>, Result> g_Results;
 
 void Report(benchmark::State& state, const Latencies& latencies, Summary& summary)
 {
-    summary = Summarise(latencies.microseconds);
+    summary = Summarise(latencies);
     state.SetIterationTime(std::chrono::duration<double>(kRunLength).count());
     state.counters["median_us"] = summary.median;
     state.counters["p99_us"] = summary.p99;
     state.counters["max_us"] = summary.max;
     state.counters["wakes"] = static_cast<double>(summary.count);
-    state.counters["unmatched"] = static_cast<double>(latencies.unmatched);
-    state.counters["lost"] = static_cast<double>(latencies.lost);
+    state.counters["lost"] = static_cast<double>(summary.lost);
 }
 
 // The driver streaming on `cards` default cards; an empty result with `error` set when it cannot.
-Latencies DriverLatencies(LONG size, std::size_t cards, std::string& error)
+Latencies DriverLatencies(LONG size, std::size_t cards, Where where, std::string& error)
 {
     Latencies latencies;
-    machine_testing::TestMachine machine(cards == 1 ? machine_testing::Cards({"default"})
-                                                    : machine_testing::Cards({"default", "default"}),
-                                         machine_testing::TestMachineOptions{machine::ClockMode::RealTime});
+    machine_testing::TestMachine machine(
+        cards == 1 ? machine_testing::Cards({"default"}) : machine_testing::Cards({"default", "default"}),
+        {.clock = machine::ClockMode::RealTime,
+         .hosting = where == Where::Served ? machine::CardHosting::Served : machine::CardHosting::InProcess});
     if (!hosts::CallServerRegistration(ZAVO_ASIO_DRIVER_PATH, hosts::ServerCall::Register).Succeeded()) {
         error = "the driver could not be registered";
         return latencies;
@@ -119,7 +118,7 @@ Latencies DriverLatencies(LONG size, std::size_t cards, std::string& error)
     for (std::size_t card = 0; card < cards; ++card)
         outputs.push_back({false, static_cast<LONG>(card) * kOutputsPerCard});
     const auto periods = static_cast<std::size_t>(std::chrono::duration<double>(kRunLength).count() * kRate / size);
-    const hosts::AsioStreamOptions options{.supportsTimeInfo = 1, .switchCapacity = periods + 64};
+    const hosts::AsioStreamOptions options{.supportsTimeInfo = 1, .switchCapacity = periods + 64, .noteWakes = true};
     if (host.CreateBuffers(outputs, size, options) != ASE_OK || host.Start() != ASE_OK) {
         error = "the driver did not stream";
         return latencies;
@@ -129,22 +128,23 @@ Latencies DriverLatencies(LONG size, std::size_t cards, std::string& error)
 
     const std::vector<hosts::AsioSwitchRecord> switches = host.Callbacks().Switches();
     latencies.fifo = switches.size() > 2 && switches.back().scheduler == SCHED_FIFO;
-    // Tick j of every card: the last of them set the event the thread waited for.
-    std::vector<std::int64_t> periodEnds;
-    for (std::size_t card = 0; card < cards; ++card) {
-        const machine::EventStampLog log = machine.Hooks(card).TransportEventStamps();
-        if (log.total != log.stamps.size()) {
-            error = "more ticks than the card keeps stamps of";
-            return latencies;
-        }
-        periodEnds.resize(std::max(periodEnds.size(), log.stamps.size()));
-        for (std::size_t j = 0; j < log.stamps.size(); ++j) periodEnds[j] = std::max(periodEnds[j], log.stamps[j]);
-    }
-    std::vector<std::int64_t> entries;
-    for (std::size_t k = 2; k < switches.size(); ++k) entries.push_back(switches[k].entered);
-    PairWithPeriods(periodEnds, entries, latencies);
+    for (std::size_t k = 2; k < switches.size(); ++k)
+        if (switches[k].setAt != 0)
+            latencies.microseconds.push_back(static_cast<double>(switches[k].entered - switches[k].setAt) / 1000.0);
+    for (const hosts::LateHalf& late : hosts::FindLateHalves(switches, size, kRate)) latencies.lost += late.periods;
     host.Unload();
     return latencies;
+}
+
+void PairWithPeriods(const std::vector<std::int64_t>& periodEnds, const std::vector<std::int64_t>& wakes,
+                     Latencies& latencies)
+{
+    for (const std::int64_t wake : wakes) {
+        const auto after = std::upper_bound(periodEnds.begin(), periodEnds.end(), wake);
+        if (after != periodEnds.begin())
+            latencies.microseconds.push_back(static_cast<double>(wake - *(after - 1)) / 1000.0);
+    }
+    latencies.lost = periodEnds.size() > wakes.size() ? periodEnds.size() - wakes.size() : 0;
 }
 
 // The same wait with nothing but the platform's events and threads.
@@ -237,34 +237,105 @@ Latencies RawLatencies(LONG size, std::size_t events)
     return latencies;
 }
 
-void DriverSwitch(benchmark::State& state)
+// A card's event at its rawest across processes: a futex word in shared memory that a
+// child process bumps at each period, the set noted beside it.
+struct SharedWord {
+    std::atomic<std::uint32_t> word{0};
+    std::atomic<std::int64_t> setAt{0};
+};
+
+std::int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+Latencies RawCrossProcessLatencies(LONG size, std::size_t cards)
+{
+    Latencies latencies;
+    const std::chrono::duration<double> period(size / kRate);
+    const auto periods = static_cast<std::size_t>(std::chrono::duration<double>(kRunLength) / period);
+    void* memory = mmap(nullptr, sizeof(SharedWord) * cards, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return latencies;
+    auto* words = static_cast<SharedWord*>(memory);
+    for (std::size_t c = 0; c < cards; ++c) new (&words[c]) SharedWord;
+    // Run first, with no thread of this process about, so that the fork copies none.
+    const pid_t setter = fork();
+    if (setter == 0) {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + kClockPriorityAboveLowest;
+        sched_setscheduler(0, SCHED_FIFO, &param);
+        const Clock::time_point epoch = Clock::now() + std::chrono::milliseconds(20);
+        for (std::size_t k = 1; k <= periods; ++k) {
+            std::this_thread::sleep_until(epoch + std::chrono::duration_cast<Clock::duration>(period * k));
+            for (std::size_t c = 0; c < cards; ++c) {
+                words[c].setAt.store(Now());
+                words[c].word.fetch_add(1);
+                syscall(SYS_futex, &words[c].word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+            }
+        }
+        _exit(0);
+    }
+    // The waiter at the switch thread's time-critical priority waits for each card's word in turn.
+    std::thread waiter([&] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
+        latencies.fifo = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        std::vector<std::uint32_t> seen(cards, 0);
+        std::size_t woke = 0;
+        const Clock::time_point end = Clock::now() + kRunLength + std::chrono::milliseconds(200);
+        while (Clock::now() < end && woke < periods) {
+            bool all = true;
+            for (std::size_t c = 0; c < cards; ++c) {
+                timespec limit{0, 50'000'000};
+                while (words[c].word.load() == seen[c] && Clock::now() < end)
+                    syscall(SYS_futex, &words[c].word, FUTEX_WAIT, seen[c], &limit, nullptr, 0);
+                all = all && words[c].word.load() != seen[c];
+                seen[c] = words[c].word.load();
+            }
+            if (!all) break;
+            const std::int64_t wake = Now();
+            latencies.microseconds.push_back(static_cast<double>(wake - words[cards - 1].setAt.load()) / 1000.0);
+            ++woke;
+        }
+        latencies.lost = periods > woke ? periods - woke : 0;
+    });
+    waiter.join();
+    waitpid(setter, nullptr, 0);
+    munmap(memory, sizeof(SharedWord) * cards);
+    return latencies;
+}
+
+void Driver(benchmark::State& state, Where where)
 {
     const auto size = static_cast<LONG>(state.range(0));
     const auto cards = static_cast<std::size_t>(state.range(1));
     for (auto _ : state) {
         std::string error;
-        const Latencies latencies = DriverLatencies(size, cards, error);
+        const Latencies latencies = DriverLatencies(size, cards, where, error);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        Result& result = g_Results[{size, cards}];
+        Result& result = g_Results[{where, size, cards}];
         result.driverFifo = latencies.fifo;
         Report(state, latencies, result.driver);
     }
 }
 
-void RawWake(benchmark::State& state)
+void Raw(benchmark::State& state, Where where)
 {
     const auto size = static_cast<LONG>(state.range(0));
-    const auto events = static_cast<std::size_t>(state.range(1));
+    const auto cards = static_cast<std::size_t>(state.range(1));
     for (auto _ : state) {
-        const Latencies latencies = RawLatencies(size, events);
-        Result& result = g_Results[{size, events}];
+        const Latencies latencies =
+            where == Where::Served ? RawCrossProcessLatencies(size, cards) : RawLatencies(size, cards);
+        Result& result = g_Results[{where, size, cards}];
         result.rawFifo = latencies.fifo;
         Report(state, latencies, result.raw);
     }
 }
+
+void RawCrossProcessWake(benchmark::State& state) { Raw(state, Where::Served); }
+void RawWake(benchmark::State& state) { Raw(state, Where::InProcess); }
+void DriverSwitch(benchmark::State& state) { Driver(state, Where::InProcess); }
+void ServedDriverSwitch(benchmark::State& state) { Driver(state, Where::Served); }
 
 void Configure(benchmark::internal::Benchmark* benchmark)
 {
@@ -274,8 +345,11 @@ void Configure(benchmark::internal::Benchmark* benchmark)
     benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(DriverSwitch)->Apply(Configure);
+// The raw wake across processes forks: it comes first, before any thread was made.
+BENCHMARK(RawCrossProcessWake)->Apply(Configure);
 BENCHMARK(RawWake)->Apply(Configure);
+BENCHMARK(DriverSwitch)->Apply(Configure);
+BENCHMARK(ServedDriverSwitch)->Apply(Configure);
 
 }  // namespace
 
@@ -286,16 +360,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nEvent to bufferSwitch at 48 kHz, in µs (driver: event set to the host's switch; raw: the\n"
-                "platform's wait-all wake on as many events):\n");
-    std::printf("%6s %5s | %8s %8s %8s | %8s %8s %8s | %6s\n", "frames", "cards", "median", "p99", "max", "median",
-                "p99", "max", "ratio");
+    std::printf("\nEvent to bufferSwitch at 48 kHz, in µs (driver: the card's event set to the host's switch;\n"
+                "raw: the platform's wait-all wake on as many events in process, a futex wake across processes):\n");
+    std::printf("%-11s %6s %5s | %8s %8s %8s %5s | %8s %8s %8s %5s | %6s\n", "card", "frames", "cards", "median",
+                "p99", "max", "lost", "median", "p99", "max", "lost", "ratio");
     bool fifo = true;
     for (const auto& [key, r] : g_Results) {
         if (r.driver.count == 0 || r.raw.count == 0) continue;
-        std::printf("%6d %5zu | %8.1f %8.1f %8.1f | %8.1f %8.1f %8.1f | %6.2f\n", static_cast<int>(key.first),
-                    key.second, r.driver.median, r.driver.p99, r.driver.max, r.raw.median, r.raw.p99, r.raw.max,
-                    r.driver.median / r.raw.median);
+        const auto& [where, size, cards] = key;
+        std::printf("%-11s %6d %5zu | %8.1f %8.1f %8.1f %5zu | %8.1f %8.1f %8.1f %5zu | %6.2f\n",
+                    where == Where::Served ? "in service" : "in process", static_cast<int>(size), cards,
+                    r.driver.median, r.driver.p99, r.driver.max, r.driver.lost, r.raw.median, r.raw.p99, r.raw.max,
+                    r.raw.lost, r.driver.median / r.raw.median);
         fifo = fifo && r.driverFifo && r.rawFifo;
     }
     std::printf("Time-critical scheduling %s on this machine.\n",

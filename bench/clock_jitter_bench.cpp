@@ -1,23 +1,25 @@
-// How steadily the card's real-time clock ticks, against a plain thread
-// keeping the same absolute deadlines, measured in the same run. The card
-// runs one output transport at 48 kHz with a 64-frame period (1.333 ms), as
-// a driver sets it up: an event, one reserved pipe, a 128-frame buffer and
-// its position counter. A waiting thread wakes on the event, notes the time
-// and reads the counter, which says which tick woke it. The baseline is a
-// thread sleeping to absolute deadlines of the same period and waking the
-// waiting thread through a condition variable.
+// How punctually the card's real-time clock sets its transport events,
+// against a plain real-time thread sleeping to absolute deadlines of the
+// same period, measured in the same run. The card runs one output transport
+// at 48 kHz with a 64-frame period (1.333 ms), set up as a driver sets it
+// up; a waiting thread wakes on the event and the wait probe tells, for each
+// wake, when the card set the event, the deadline of its period and how
+// late the latest of the sets the wake took came after its own deadline.
+// The plain thread runs at the card clock's own real-time priority and
+// notes how late each of its sleeps ended.
 //
-// Each wake's deviation from its ideal tick is its time less the tick's
-// place on the ideal grid, less the median of that (the usual wake latency,
-// which is no jitter). The counters give the median and the worst
-// deviation, the 99th percentile, the wakes and the ticks that no wake saw.
+// Counters: the median, 99th percentile and worst lateness in µs, and the
+// periods that came more than a period late. At the end the medians and
+// 99th percentiles and their ratios are printed. Aim: both within 1.2x of
+// the plain thread, no period more than a period late in 10 s.
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 #include <machine/card_driver_hooks.h>
 #include <machine/sim_records.h>
 #include <machine_testing/test_machine.h>
+#include <win32/thread_probe.h>
 #include <windows.h>
 
 namespace {
@@ -35,62 +38,42 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t SampleRate = 48000;
 constexpr std::uint32_t PeriodFrames = 64;
-constexpr std::chrono::duration<double> Period{static_cast<double>(PeriodFrames) / SampleRate};
-constexpr std::chrono::seconds RunLength{3};
+constexpr std::int64_t PeriodNs = 1'000'000'000LL * PeriodFrames / SampleRate;
+constexpr std::chrono::seconds RunLength{10};
+// The card's clock runs this far above the lowest real-time priority.
+constexpr int ClockPriorityAboveLowest = 10;
 
-// Which ideal tick each wake belongs to, and when it came.
-struct Wake {
-    std::uint64_t tick;
-    Clock::time_point time;
+struct Lateness {
+    double medianUs = 0, p99Us = 0, worstUs = 0;
+    std::uint64_t count = 0;
+    std::uint64_t late = 0;  // periods that came more than a period late
 };
 
-struct Jitter {
-    double medianUs = 0.0;
-    double p99Us = 0.0;
-    double worstUs = 0.0;
-    std::uint64_t wakes = 0;
-    std::uint64_t missed = 0;  // ticks between the first and last wake that no wake saw
-};
-
-Jitter Analyse(const std::vector<Wake>& wakes)
+Lateness Summarise(std::vector<std::int64_t> late)
 {
-    Jitter j;
-    if (wakes.size() < 2) return j;
-    const Wake& first = wakes.front();
-    std::vector<double> offsets;  // time less the tick's place on the grid, in µs
-    offsets.reserve(wakes.size());
-    for (const Wake& w : wakes) {
-        const std::chrono::duration<double, std::micro> since = w.time - first.time;
-        const std::chrono::duration<double, std::micro> grid = Period * static_cast<double>(w.tick - first.tick);
-        offsets.push_back(since.count() - grid.count());
-    }
-    std::vector<double> sorted = offsets;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double usual = sorted[sorted.size() / 2];
-    std::vector<double> deviations;
-    deviations.reserve(offsets.size());
-    for (double o : offsets) deviations.push_back(std::abs(o - usual));
-    std::sort(deviations.begin(), deviations.end());
-    j.medianUs = deviations[deviations.size() / 2];
-    j.p99Us = deviations[deviations.size() * 99 / 100];
-    j.worstUs = deviations.back();
-    j.wakes = wakes.size();
-    const std::uint64_t spanned = wakes.back().tick - first.tick + 1;
-    j.missed = spanned > wakes.size() ? spanned - wakes.size() : 0;
-    return j;
+    Lateness l;
+    if (late.empty()) return l;
+    std::sort(late.begin(), late.end());
+    l.medianUs = static_cast<double>(late[late.size() / 2]) / 1000.0;
+    l.p99Us = static_cast<double>(late[late.size() * 99 / 100]) / 1000.0;
+    l.worstUs = static_cast<double>(late.back()) / 1000.0;
+    l.count = late.size();
+    l.late = static_cast<std::uint64_t>(std::count_if(late.begin(), late.end(), [](std::int64_t n) { return n > PeriodNs; }));
+    return l;
 }
 
-void Report(benchmark::State& state, const Jitter& j, std::chrono::duration<double> length)
+Lateness g_Card, g_Plain;
+
+void Report(benchmark::State& state, const Lateness& l)
 {
-    state.SetIterationTime(length.count());
-    state.counters["median_us"] = j.medianUs;
-    state.counters["p99_us"] = j.p99Us;
-    state.counters["worst_us"] = j.worstUs;
-    state.counters["wakes"] = static_cast<double>(j.wakes);
-    state.counters["missed"] = static_cast<double>(j.missed);
+    state.SetIterationTime(std::chrono::duration<double>(RunLength).count());
+    state.counters["median_us"] = l.medianUs;
+    state.counters["p99_us"] = l.p99Us;
+    state.counters["worst_us"] = l.worstUs;
+    state.counters["periods"] = static_cast<double>(l.count);
+    state.counters["late_periods"] = static_cast<double>(l.late);
 }
 
-// One request with a result word; ~0u when the card refused the request itself.
 template <class In>
 std::uint32_t Ask(HANDLE file, DWORD code, const In& in)
 {
@@ -103,8 +86,7 @@ std::uint32_t Ask(HANDLE file, DWORD code, const In& in)
     return result;
 }
 
-// An output transport of pipe 0 on its own open file, set up as the drivers
-// do it and running until the object goes.
+// An output transport of pipe 0 on its own open file, set up as the drivers do it.
 class RunningTransport {
 public:
     explicit RunningTransport(const std::string& path)
@@ -119,16 +101,11 @@ public:
             return;
         const auto eventValue = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(event_));
         const std::uint32_t rate = SampleRate;
-        if (Ask(file_, sim::IOCTL_SET_SAMPLE_RATE, rate) != 0 ||
-            Ask(file_, sim::IOCTL_SET_TRANSPORT_EVENT, sim::TransportEventRecord{cookie_, eventValue}) != 0 ||
-            Ask(file_, sim::IOCTL_RESERVE_PIPES, sim::PipeReservation{cookie_, 1, 0, 0, 1}) != 0 ||
-            Ask(file_, sim::IOCTL_MAP_PIPE_BUFFER, sim::PipeBufferRequest{cookie_, 0, 0, 0, 2 * PeriodFrames}) == 0)
-            return;
-        const std::uint32_t counter =
-            Ask(file_, sim::IOCTL_MAP_PIPE_POSITION, sim::PipePositionRequest{cookie_, 0, 0, 0});
-        if (counter == 0 || counter == ~0u) return;
-        counter_ = reinterpret_cast<std::uint32_t*>(static_cast<std::uintptr_t>(counter));
-        running_ = Ask(file_, sim::IOCTL_START_TRANSPORT, cookie_) == 0;
+        running_ = Ask(file_, sim::IOCTL_SET_SAMPLE_RATE, rate) == 0 &&
+                   Ask(file_, sim::IOCTL_SET_TRANSPORT_EVENT, sim::TransportEventRecord{cookie_, eventValue}) == 0 &&
+                   Ask(file_, sim::IOCTL_RESERVE_PIPES, sim::PipeReservation{cookie_, 1, 0, 0, 1}) == 0 &&
+                   Ask(file_, sim::IOCTL_MAP_PIPE_BUFFER, sim::PipeBufferRequest{cookie_, 0, 0, 0, 2 * PeriodFrames}) != 0 &&
+                   Ask(file_, sim::IOCTL_START_TRANSPORT, cookie_) == 0;
     }
     ~RunningTransport()
     {
@@ -146,26 +123,17 @@ public:
 
     bool running() const { return running_; }
     HANDLE event() const { return event_; }
-    // The position counter: bytes of pipe 0 moved since the start.
-    std::uint32_t Position() const { return std::atomic_ref<std::uint32_t>(*counter_).load(std::memory_order_acquire); }
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     std::uint32_t cookie_ = 0;
-    std::uint32_t* counter_ = nullptr;
     bool running_ = false;
 };
 
-std::vector<Wake> ReserveWakes()
-{
-    std::vector<Wake> wakes;
-    wakes.reserve(static_cast<std::size_t>(2 * RunLength / Period));
-    return wakes;
-}
-
 void CardClock(benchmark::State& state)
 {
+    win32::StartWaitProbe();
     machine_testing::TestMachine machine(machine_testing::Cards({"default"}),
                                          machine_testing::TestMachineOptions{machine::ClockMode::RealTime});
     for (auto _ : state) {
@@ -174,55 +142,50 @@ void CardClock(benchmark::State& state)
             state.SkipWithError("the card did not start the transport");
             return;
         }
-        std::vector<Wake> wakes = ReserveWakes();
+        std::vector<std::int64_t> late;
+        late.reserve(static_cast<std::size_t>(2 * RunLength / std::chrono::nanoseconds(PeriodNs)));
         const Clock::time_point end = Clock::now() + RunLength;
+        std::int64_t lastDue = 0;
         while (Clock::now() < end) {
             if (WaitForSingleObject(transport.event(), 1000) != WAIT_OBJECT_0) {
                 state.SkipWithError("the card's clock stopped ticking");
                 return;
             }
-            const Clock::time_point now = Clock::now();
-            // Four bytes a frame on one pipe.
-            wakes.push_back({transport.Position() / 4 / PeriodFrames, now});
+            win32::ThreadWaits waits;
+            win32::ProbeThread(GetCurrentThreadId(), &waits);
+            // Periods whose sets this wake took with its own: each as late as the worst of them.
+            const std::int64_t periods = lastDue == 0 ? 1 : std::max<std::int64_t>(1, (waits.dueAt - lastDue + PeriodNs / 2) / PeriodNs);
+            for (std::int64_t k = 1; k < periods; ++k) late.push_back(waits.lateness);
+            late.push_back(std::max(waits.setAt - waits.dueAt, waits.lateness));
+            lastDue = waits.dueAt;
         }
-        Report(state, Analyse(wakes), RunLength);
+        g_Card = Summarise(std::move(late));
+        Report(state, g_Card);
     }
 }
 
-// The same period kept by a plain thread, which wakes the waiting thread.
-void PlainThreadClock(benchmark::State& state)
+// The same period kept by a plain thread at the card clock's priority.
+void PlainRealTimeThread(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::mutex lock;
-        std::condition_variable ticked;
-        std::uint64_t ticks = 0;
-        bool stop = false;
-        std::thread clock([&] {
+        std::vector<std::int64_t> late;
+        late.reserve(static_cast<std::size_t>(2 * RunLength / std::chrono::nanoseconds(PeriodNs)));
+        std::thread sleeper([&] {
+            sched_param param{};
+            param.sched_priority = sched_get_priority_min(SCHED_FIFO) + ClockPriorityAboveLowest;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
             const Clock::time_point epoch = Clock::now();
-            for (std::uint64_t k = 1;; ++k) {
-                std::this_thread::sleep_until(epoch + std::chrono::duration_cast<Clock::duration>(Period * k));
-                {
-                    std::lock_guard guard(lock);
-                    if (stop) return;
-                    ticks = k;
-                }
-                ticked.notify_one();
+            const Clock::time_point end = epoch + RunLength;
+            for (std::int64_t k = 1;; ++k) {
+                const Clock::time_point due = epoch + std::chrono::nanoseconds(PeriodNs * k);
+                if (due > end) break;
+                std::this_thread::sleep_until(due);
+                late.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - due).count());
             }
         });
-        std::vector<Wake> wakes = ReserveWakes();
-        const Clock::time_point end = Clock::now() + RunLength;
-        std::uint64_t seen = 0;
-        {
-            std::unique_lock guard(lock);
-            while (Clock::now() < end) {
-                ticked.wait(guard, [&] { return ticks != seen; });
-                seen = ticks;
-                wakes.push_back({seen, Clock::now()});
-            }
-            stop = true;
-        }
-        clock.join();
-        Report(state, Analyse(wakes), RunLength);
+        sleeper.join();
+        g_Plain = Summarise(std::move(late));
+        Report(state, g_Plain);
     }
 }
 
@@ -232,8 +195,23 @@ void Configure(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(CardClock)->Apply(Configure);
-BENCHMARK(PlainThreadClock)->Apply(Configure);
+BENCHMARK(PlainRealTimeThread)->Apply(Configure);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto ratio = [](double card, double plain) { return plain > 0 ? card / plain : 0.0; };
+    std::printf("\nLateness of each period, 64 frames at 48 kHz, %lld s:\n", static_cast<long long>(RunLength.count()));
+    std::printf("card's clock    median %8.1f us, 99th percentile %8.1f us, worst %8.1f us, %llu periods late\n",
+                g_Card.medianUs, g_Card.p99Us, g_Card.worstUs, static_cast<unsigned long long>(g_Card.late));
+    std::printf("plain thread    median %8.1f us, 99th percentile %8.1f us, worst %8.1f us, %llu periods late\n",
+                g_Plain.medianUs, g_Plain.p99Us, g_Plain.worstUs, static_cast<unsigned long long>(g_Plain.late));
+    std::printf("ratio           median %8.2f,    99th percentile %8.2f\n", ratio(g_Card.medianUs, g_Plain.medianUs),
+                ratio(g_Card.p99Us, g_Plain.p99Us));
+    return 0;
+}

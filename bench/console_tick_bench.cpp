@@ -7,7 +7,10 @@
 // before every tick (outside the measured time), so that every meter on the
 // screen redraws; in the steady case nothing changes. The baseline, measured
 // in the same iteration, is a memcpy of the window's 682 x 548 32-bit pixels.
-// Aim: under 1 ms a tick while everything changes, 2.5 % of the period.
+// Each case runs with the console's card in this process and through the
+// machine service, as a program has it (the CPU time counted is still the
+// console's thread's own). Aim: under 1 ms a tick while everything changes,
+// 2.5 % of the period.
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +27,7 @@
 #include "bitmaps/console_bitmaps.h"
 #include "controls/probe.h"
 #include "daveror_list.h"
+#include "machine_testing/served_files.h"
 #include "machine_testing/test_machine.h"
 #include "scratch_machine.h"
 #include "window/console_form.h"
@@ -73,10 +78,13 @@ std::vector<std::array<int, Channels>> Walk(std::uint32_t seed)
     return walk;
 }
 
+// The console's window on the default card: its card reached in this process, or through
+// the machine service as programs reach it (the service being this process's own cards).
 class ConsoleWindow {
 public:
-    ConsoleWindow() : hooks_(machine_.Hooks(0))
+    explicit ConsoleWindow(bool served) : hooks_(machine_.Hooks(0))
     {
+        if (served) served_.emplace(machine_.Directory());
         StartConsoleUnits(cpu_);
         RegisterConsoleBitmaps();
         auto list = std::make_unique<CDaverorList>();
@@ -114,6 +122,7 @@ private:
     PlainProcessor cpu_;
     machine_testing::TestMachine machine_;
     machine::CardHooks hooks_;
+    std::optional<machine_testing::ServedFiles> served_;
     TConsoleForm* form_ = nullptr;
 };
 
@@ -161,19 +170,19 @@ void MeasureTicks(benchmark::State& state, ConsoleWindow& window, Prepare prepar
     Report(state, ticking, copying);
 }
 
-void ChangingTick(benchmark::State& state)
+void ChangingTick(benchmark::State& state, bool served)
 {
     const auto inputs = Walk(1), busses = Walk(2), pipes = Walk(3);
-    ConsoleWindow window;
+    ConsoleWindow window(served);
     MeasureTicks(state, window, [&](std::size_t k) {
         window.SetLevels(inputs[k], busses[k], pipes[k], k % 2 == 0 ? 0x0Fu : 0x01u);
     });
 }
 
-void SteadyTick(benchmark::State& state)
+void SteadyTick(benchmark::State& state, bool served)
 {
     const auto levels = Walk(1);
-    ConsoleWindow window;
+    ConsoleWindow window(served);
     window.SetLevels(levels[0], levels[1], levels[2], 0x0F);
     window.Tick();
     MeasureTicks(state, window, [](std::size_t) {});
@@ -184,8 +193,10 @@ void Configure(benchmark::internal::Benchmark* benchmark)
     benchmark->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(ChangingTick)->Apply(Configure);
-BENCHMARK(SteadyTick)->Apply(Configure);
+BENCHMARK_CAPTURE(ChangingTick, InProcess, false)->Apply(Configure);
+BENCHMARK_CAPTURE(SteadyTick, InProcess, false)->Apply(Configure);
+BENCHMARK_CAPTURE(ChangingTick, ThroughTheService, true)->Apply(Configure);
+BENCHMARK_CAPTURE(SteadyTick, ThroughTheService, true)->Apply(Configure);
 
 }  // namespace
 

@@ -66,9 +66,11 @@ private:
     pid_t child_ = -1;
 };
 
-// Each iteration makes `batch` served round trips and then as many raw ones; the
-// iteration's time is one served round trip's, and the counters give the raw one's
-// time and the ratio.
+// Each iteration makes `batch` pairs of a served round trip then a raw one, each timed
+// on its own, so that both meet the machine in the same state (on a virtual machine a
+// process that waits on another processor costs a wake of the processor, and a batch
+// of one kind would settle the processes where they wait the least); the iteration's
+// time is one served round trip's, and the counters give the raw one's time and the ratio.
 void RoundTrips(benchmark::State& state, MixerRequest request)
 {
     machine_testing::TestMachine machine({machine::MakePreset("default")},
@@ -92,14 +94,18 @@ void RoundTrips(benchmark::State& state, MixerRequest request)
     std::vector<BYTE> bytes(request.data(), request.data() + request.size());
     std::chrono::duration<double, std::nano> served{0}, direct{0};
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(send());
-        const Clock::time_point sent = Clock::now();
-        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(raw.RoundTrip(bytes.data(), bytes.size()));
-        const Clock::time_point echoed = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(sent - start).count() / batch);
-        served += sent - start;
-        direct += echoed - sent;
+        std::chrono::duration<double, std::nano> servedHere{0};
+        for (int i = 0; i < batch; ++i) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(send());
+            const Clock::time_point sent = Clock::now();
+            benchmark::DoNotOptimize(raw.RoundTrip(bytes.data(), bytes.size()));
+            const Clock::time_point echoed = Clock::now();
+            servedHere += sent - start;
+            direct += echoed - sent;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(servedHere).count() / batch);
+        served += servedHere;
     }
     CloseHandle(card);
     const double calls = static_cast<double>(state.iterations()) * batch;

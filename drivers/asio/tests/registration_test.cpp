@@ -250,7 +250,8 @@ TEST_F(Registration, RegsvrInAnotherProcessAndTheHostInThisOne)
 
     // What a user is told when it goes wrong.
     output.clear();
-    EXPECT_EQ(RunRegsvr("'" + (Machine().Directory() / "Missing.dll").string() + "'", output), 1);
+    const std::string missing = (Machine().Directory() / "Missing.dll").string();
+    EXPECT_EQ(RunRegsvr(std::string("'").append(missing).append("'"), output), 1);
     EXPECT_NE(output.find("Missing.dll could not be loaded."), std::string::npos) << output;
     output.clear();
     EXPECT_EQ(RunRegsvr("", output), 2);

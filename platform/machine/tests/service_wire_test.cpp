@@ -10,27 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "machine/machine.h"
+#include "machine_testing/served_files.h"
 #include "machine_testing/test_machine.h"
 #include "sim_requests.h"
-#include "win32/device_io.h"
 #include "win32/kernel.h"
 
 namespace {
 
 using namespace sim_test;
-
-// CreateFileA through a machine of the directory whose cards are served.
-class ServedNamespace final : public win32::DeviceNamespace {
-public:
-    explicit ServedNamespace(std::shared_ptr<machine::Machine> machine) : machine_(std::move(machine)) {}
-    std::shared_ptr<win32::DeviceFile> Open(std::string_view path, DWORD, DWORD, DWORD& error) override
-    {
-        return machine_->OpenFile(path, error);
-    }
-
-private:
-    std::shared_ptr<machine::Machine> machine_;
-};
 
 // The requests of one case, and what came back. Where the pages a mapping answers
 // lie differs by path; whether there are any does not.
@@ -96,18 +83,16 @@ protected:
 
     HANDLE Open(bool served)
     {
-        const std::string path = machine_.InterfacePath(0);
-        ServedNamespace servedNamespace(served_);
-        win32::DeviceNamespace* previous = served ? win32::InstallDeviceNamespace(&servedNamespace) : nullptr;
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (served) win32::InstallDeviceNamespace(previous);
-        return file;
+        const auto open = [&] {
+            return CreateFileA(machine_.InterfacePath(0).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        };
+        if (!served) return open();
+        const machine_testing::ServedFiles throughTheService(machine_.Directory());
+        return open();
     }
 
     machine_testing::TestMachine machine_{{machine::MakePreset(GetParam())}};
-    const std::shared_ptr<machine::Machine> served_ =
-        machine::Machine::Boot(machine_.Directory(), {machine::CardHosting::Served, false});
 };
 
 TEST_P(ServiceWire, CardInformationAndItsRefusals)
