@@ -1,13 +1,16 @@
 // Wake latency of the kernel objects against a raw condition-variable
-// ping-pong measured in the same run. Each iteration is one round trip:
-// this thread signals a waiting worker, the worker signals back.
+// ping-pong measured in the same run. Each iteration is one round trip of
+// each, the layer's then the raw one, timed on their own, so that both meet
+// the machine in the same state: this thread signals a waiting worker, the
+// worker signals back.
 //   - SetEvent to a thread blocked in WaitForSingleObject;
 //   - four SetEvent calls to a thread blocked in WaitForMultipleObjects with
 //     wait-all over the four events (the buffer-switch thread's wait).
 // At the end the medians of the repetitions and the layer's ratio to the
-// baseline are printed.
+// baseline are printed. Aim: within 1.2x.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -131,48 +134,66 @@ private:
     std::thread worker_;
 };
 
-template <class PingPong>
+// The iteration's time is the layer's round trip; the counters give the raw one's and the ratio.
+template <class Layer, class Raw>
 void RoundTrips(benchmark::State& state)
 {
-    PingPong pingPong;
-    for (auto _ : state) pingPong.RoundTrip();
+    using Clock = std::chrono::steady_clock;
+    Layer layer;
+    Raw raw;
+    std::chrono::duration<double, std::nano> layered{0}, direct{0};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        layer.RoundTrip();
+        const Clock::time_point between = Clock::now();
+        raw.RoundTrip();
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count());
+        layered += between - start;
+        direct += end - between;
+    }
+    if (direct.count() <= 0) return;
+    state.counters["raw_ns"] = direct.count() / static_cast<double>(state.iterations());
+    state.counters["ratio"] = layered / direct;
 }
 
-void SetEventWake(benchmark::State& state) { RoundTrips<EventPingPong<1>>(state); }
-void ConditionVariableWake(benchmark::State& state) { RoundTrips<RawPingPong<1>>(state); }
-void WaitAllFourEvents(benchmark::State& state) { RoundTrips<EventPingPong<4>>(state); }
-void ConditionVariableWaitAllFour(benchmark::State& state) { RoundTrips<RawPingPong<4>>(state); }
+void SetEventWake(benchmark::State& state) { RoundTrips<EventPingPong<1>, RawPingPong<1>>(state); }
+void WaitAllFourEvents(benchmark::State& state) { RoundTrips<EventPingPong<4>, RawPingPong<4>>(state); }
 
 void Configure(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true)->MinTime(0.2);
+    benchmark->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true)->MinTime(0.2);
 }
 
 BENCHMARK(SetEventWake)->Apply(Configure);
-BENCHMARK(ConditionVariableWake)->Apply(Configure);
 BENCHMARK(WaitAllFourEvents)->Apply(Configure);
-BENCHMARK(ConditionVariableWaitAllFour)->Apply(Configure);
 
-// The console's report, keeping the median of each benchmark for the ratios.
+// The console's report, keeping the median repetition's times and ratio.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    struct Median {
+        double layer = 0, raw = 0, ratio = 0;
+    };
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            Median& median = medians[run.run_name.function_name];
+            median.layer = run.GetAdjustedRealTime();
+            if (const auto raw = run.counters.find("raw_ns"); raw != run.counters.end()) median.raw = raw->second;
+            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) median.ratio = ratio->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> medians;
+    std::map<std::string, Median> medians;
 };
 
-void PrintRatio(const MedianReporter& reporter, const char* what, const char* layer, const char* raw)
+void PrintRatio(const MedianReporter& reporter, const char* what, const char* name)
 {
-    const auto l = reporter.medians.find(layer);
-    const auto r = reporter.medians.find(raw);
-    if (l == reporter.medians.end() || r == reporter.medians.end()) return;
-    std::printf("%-28s layer median %9.0f ns, raw median %9.0f ns, ratio %.2f\n", what, l->second, r->second,
-                l->second / r->second);
+    const auto found = reporter.medians.find(name);
+    if (found == reporter.medians.end()) return;
+    std::printf("%-28s layer median %9.0f ns, raw median %9.0f ns, ratio %.2f\n", what, found->second.layer,
+                found->second.raw, found->second.ratio);
 }
 
 }  // namespace
@@ -185,7 +206,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nRound trip (signal, wake, answer):\n");
-    PrintRatio(reporter, "SetEvent wake", "SetEventWake", "ConditionVariableWake");
-    PrintRatio(reporter, "Wait-all over four events", "WaitAllFourEvents", "ConditionVariableWaitAllFour");
+    PrintRatio(reporter, "SetEvent wake", "SetEventWake");
+    PrintRatio(reporter, "Wait-all over four events", "WaitAllFourEvents");
     return 0;
 }

@@ -42,8 +42,9 @@ void Log(const std::string& line)
     std::fflush(stderr);
 }
 
-// Forks; the parent waits for the child's word that it listens and exits with it.
-// Returns the pipe's writing end in the child.
+// Forks; the parent waits for the child's word that it listens and exits with it, or,
+// when the child ends without a word, with the child's own status (0 when another
+// service serves the directory). Returns the pipe's writing end in the child.
 int Detach()
 {
     int ready[2];
@@ -56,7 +57,11 @@ int Detach()
         ssize_t got = 0;
         while ((got = ::read(ready[0], &word, 1)) < 0 && errno == EINTR) {
         }
-        _exit(got == 1 ? 0 : 1);
+        if (got == 1) _exit(0);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
     }
     ::close(ready[0]);
     return ready[1];
