@@ -206,8 +206,8 @@ TEST_F(Streaming, InRealTimeEveryPeriodSwitchesAndTheRampStaysWhole)
         }
         if (faultTicks && !records.empty()) {
             const DWORD switcher = records.back().thread;
-            run.systemLateness = machine_testing::SystemLateness(Hooks(), {&switcher, 1},
-                                                                 dueOfTick(faultTicks->first) - 2 * kPeriod,
+            const std::size_t from = faultTicks->first >= 2 ? faultTicks->first - 2 : 0;
+            run.systemLateness = machine_testing::SystemLateness(Hooks(), {&switcher, 1}, dueOfTick(from),
                                                                  dueOfTick(faultTicks->second) + kPeriod);
         }
         // The driver goes before the machine of the next run.

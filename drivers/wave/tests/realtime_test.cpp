@@ -109,14 +109,15 @@ protected:
 
         if (wrong) {
             // The half of that frame was played at the tick whose deadline ends it; it had to be
-            // filled in the period before, at the latest.
+            // filled in the period before, at the latest, after the tick before that.
             const machine::EventStampLog log = Hooks().TransportEventStamps();
             const std::size_t tick = std::min<std::size_t>(*wrong / kWaveBufferSize, log.dues.size() - 1);
+            const std::int64_t from = log.dues[tick >= 2 ? tick - 2 : 0];
             std::vector<DWORD> workers;
             const auto threads = win32::CreatedThreads();
             for (std::size_t i = threadsBefore; i < threads.size(); ++i) workers.push_back(threads[i].threadId);
             run.systemLateness =
-                machine_testing::SystemLateness(Hooks(), workers, log.dues[tick] - 2 * kPeriod, log.dues[tick]);
+                machine_testing::SystemLateness(Hooks(), workers, from, log.dues[tick]);
         }
         return run;
     }

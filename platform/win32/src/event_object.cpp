@@ -43,10 +43,14 @@ void EventObject::SetLocked(LONGLONG dueAt)
 {
     const LONGLONG now = ReadPerformanceCount();
     const LONGLONG late = dueAt != 0 && now > dueAt ? now - dueAt : 0;
+    // The stamps are the set that made the event signalled: one that finds it set
+    // already is not what a late waiter waited for.
     if (cell_) {
         // The other process's waiters sleep on the bell; ours are satisfied below.
-        cell_->setAt.store(now, std::memory_order_relaxed);
-        cell_->dueAt.store(dueAt, std::memory_order_relaxed);
+        if (cell_->signalled.load() == 0) {
+            cell_->setAt.store(now, std::memory_order_relaxed);
+            cell_->dueAt.store(dueAt, std::memory_order_relaxed);
+        }
         // One setter a cell, the card's clock, so a plain raise will do.
         if (late > cell_->lateness.load(std::memory_order_relaxed))
             cell_->lateness.store(late, std::memory_order_relaxed);
@@ -54,9 +58,11 @@ void EventObject::SetLocked(LONGLONG dueAt)
         cell_->bell.fetch_add(1);
         WakeWord(cell_->bell, INT_MAX, WordScope::Shared);
     } else {
+        if (!signalled_) {
+            setAt_ = now;
+            dueAt_ = dueAt;
+        }
         signalled_ = true;
-        setAt_ = now;
-        dueAt_ = dueAt;
         lateness_ = std::max(lateness_, late);
     }
     WakeWaiters();

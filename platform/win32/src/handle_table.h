@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "kernel_object.h"
+#include "win32/real_time_mutex.h"
 
 namespace win32 {
 
@@ -30,7 +31,7 @@ public:
 private:
     bool InRange(std::uintptr_t value) const noexcept;
 
-    mutable std::mutex lock_;
+    mutable RealTimeMutex lock_;
     std::unordered_map<std::uint32_t, std::shared_ptr<KernelObject>> entries_;
     std::uint32_t first_;
     std::uint32_t last_;

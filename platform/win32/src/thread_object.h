@@ -71,7 +71,7 @@ private:
     DWORD suspendCount_;
     int priority_ = THREAD_PRIORITY_NORMAL;
     pid_t tid_ = 0;
-    std::condition_variable resumed_;
+    std::condition_variable_any resumed_;
 };
 
 DWORD NewThreadId();

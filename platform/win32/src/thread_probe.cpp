@@ -25,7 +25,7 @@ struct NotedRing {
 struct Probe {
     std::unordered_map<DWORD, ThreadWaits> threads;  // nodes never move
     std::unordered_map<DWORD, NotedRing> noted;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     std::mutex createdLock;
     std::vector<CreatedThread> created;
 };

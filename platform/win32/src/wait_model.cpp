@@ -25,11 +25,14 @@ struct WaitBlock {
     WordScope scope = WordScope::Process;
     // A waiter that no one bell can wake in time looks again this often.
     std::optional<std::chrono::nanoseconds> lookAgain;
+    // For the probe: the set that satisfied the block, as it stood then. A set that comes
+    // before the waiter runs again must not pass for the one it waited for.
+    Waitable::SetStamps setter;
 };
 
-std::mutex& WaitLock()
+RealTimeMutex& WaitLock()
 {
-    static Immortal<std::mutex> lock;
+    static Immortal<RealTimeMutex> lock;
     return *lock;
 }
 
@@ -39,6 +42,9 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // A wait for any of several events that other processes set has no one bell
 // to sleep on; nothing of the system waits so, and such a wait polls.
 constexpr std::chrono::milliseconds kPollShared{1};
+
+// Under the wait lock, for the probe: the set that ended a satisfied wait.
+Waitable::SetStamps SetterOf(const WaitBlock& block);
 
 // Under the wait lock: takes the objects the block waits for when it can be
 // satisfied now, and records the result.
@@ -60,34 +66,35 @@ bool TrySatisfy(WaitBlock& block)
         block.result = base + static_cast<DWORD>(i);
     }
     block.done = true;
+    if (WaitProbeStarted()) block.setter = SetterOf(block);
     return true;
 }
-
-// Under the wait lock, for the probe: the set that ended a satisfied wait.
-void NoteSetter(const WaitBlock& block, ThreadWaits& probe);
 
 // Under the wait lock, for the probe: a wait satisfied, its setter and its return.
 void NoteSatisfied(const WaitBlock& block, ThreadWaits& probe, bool blocked)
 {
     probe.leftAt = ReadPerformanceCount();
-    NoteSetter(block, probe);
+    probe.setAt = block.setter.setAt;
+    probe.dueAt = block.setter.dueAt;
+    probe.lateness = block.setter.lateness;
     NoteWait(block.thread.Id(),
              {probe.setAt, probe.dueAt, probe.lateness, probe.enteredAt, probe.leftAt, blocked});
 }
 
-void NoteSetter(const WaitBlock& block, ThreadWaits& probe)
+Waitable::SetStamps SetterOf(const WaitBlock& block)
 {
-    probe.setAt = probe.dueAt = probe.lateness = 0;
+    Waitable::SetStamps setter;
     const DWORD base = block.result >= WAIT_ABANDONED_0 ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
     const std::size_t first = block.waitAll ? 0 : block.result - base;
     const std::size_t last = block.waitAll ? block.objects.size() : first + 1;
     for (std::size_t i = first; i < last && i < block.objects.size(); ++i) {
         const Waitable::SetStamps stamps = block.objects[i]->Stamps();
-        probe.lateness = std::max(probe.lateness, stamps.lateness);
-        if (stamps.setAt < probe.setAt) continue;
-        probe.setAt = stamps.setAt;
-        probe.dueAt = stamps.dueAt;
+        setter.lateness = std::max(setter.lateness, stamps.lateness);
+        if (stamps.setAt < setter.setAt) continue;
+        setter.setAt = stamps.setAt;
+        setter.dueAt = stamps.dueAt;
     }
+    return setter;
 }
 
 void Ring(WaitBlock& block)

@@ -20,6 +20,7 @@
 
 #include "kernel_object.h"
 #include "win32/kernel.h"
+#include "win32/real_time_mutex.h"
 
 namespace win32 {
 
@@ -28,7 +29,7 @@ class Waitable;
 struct WaitBlock;
 
 // The lock of the wait model; everything marked "under the wait lock" needs it.
-std::mutex& WaitLock();
+RealTimeMutex& WaitLock();
 
 class Waitable : public KernelObject {
 public:

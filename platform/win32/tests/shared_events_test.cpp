@@ -136,15 +136,17 @@ TEST(SharedEvent, AWaiterForAllHearsASharedEventThatWasTakenAndSetAgain)
 }
 
 // Two periods set before the wait took them, the first long after it was due: the
-// wait that takes both tells how late the worse came, though the last was on time.
+// wait that takes both tells how late the worse came, though the last was on time,
+// and is timed from the first, which made the event signalled.
 TEST(SharedEvent, AWaitTellsHowLateTheSetsItTookCame)
 {
     win32::StartWaitProbe();
     SharedPair pair;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
+    const LONGLONG firstDue = now.QuadPart - 5'000'000;  // 5 ms late
     const win32::ObjectRef there = win32::ObjectRef::FromHandle(pair.there.get());
-    ASSERT_TRUE(there.SetEvent(now.QuadPart - 5'000'000));  // 5 ms late
+    ASSERT_TRUE(there.SetEvent(firstDue));
     QueryPerformanceCounter(&now);
     ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));  // early
     ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);
@@ -152,7 +154,8 @@ TEST(SharedEvent, AWaitTellsHowLateTheSetsItTookCame)
     ASSERT_TRUE(win32::ProbeThread(GetCurrentThreadId(), &waits));
     EXPECT_GE(waits.lateness, 5'000'000);
     EXPECT_LT(waits.lateness, 1'000'000'000);
-    EXPECT_EQ(waits.dueAt, now.QuadPart + 1'000'000) << "the last set's";
+    EXPECT_EQ(waits.dueAt, firstDue) << "the first set's";
+    EXPECT_LT(waits.setAt, now.QuadPart);
     // Taken: the next set starts afresh.
     ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));
     ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "win32/fault_hooks.h"
+#include "win32/object_ref.h"
 #include "win32/thread_probe.h"
 
 namespace {
@@ -73,6 +74,34 @@ TEST_F(ThreadProbe, AWaitSatisfiedAtOnceCountsWithoutBlocking)
     EXPECT_GE(after.leftAt, after.enteredAt);
     EXPECT_FALSE(win32::ProbeThread(0xFFFFFFF0, &after)) << "no such thread";
     CloseHandle(event);
+}
+
+// A waiter satisfied by a set runs some time after it; a set that comes meanwhile stays
+// with the event for the next wait, and the wait is timed from the one that ended it.
+// Whether the second set comes before the waiter runs is the scheduler's: rounds make
+// it all but sure that some do.
+TEST_F(ThreadProbe, AWaitIsTimedFromTheSetThatEndedItNotOneThatCameBeforeItRan)
+{
+    for (LONGLONG round = 1; round <= 10; ++round) {
+        HANDLE event = CreateEventA(NULL, FALSE, FALSE, NULL);
+        DWORD id = 0;
+        HANDLE thread = CreateThread(NULL, 0, WaitForEvent, event, 0, &id);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_TRUE(win32::WaitUntilBlocked(id, 0, kDeadlineMs));
+        // Deadlines as marks.
+        const win32::ObjectRef ref = win32::ObjectRef::FromHandle(event);
+        ASSERT_TRUE(ref.SetEvent(round * 1000));
+        ASSERT_TRUE(ref.SetEvent(round * 1000 + 1));
+        ASSERT_TRUE(win32::WaitUntilReturned(id, kDeadlineMs));
+        const std::vector<win32::NotedWait> noted = win32::NotedWaits(id);
+        ASSERT_EQ(noted.size(), 1u);
+        EXPECT_TRUE(noted[0].blocked);
+        EXPECT_EQ(noted[0].dueAt, round * 1000) << "round " << round;
+        EXPECT_LE(noted[0].setAt, noted[0].leftAt);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the second set is the next wait's";
+        CloseHandle(thread);
+        CloseHandle(event);
+    }
 }
 
 TEST(FaultHooks, SetThreadPriorityFailsOnceWithTheErrorGiven)

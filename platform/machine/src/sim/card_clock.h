@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "machine/card_driver_hooks.h"
+#include "win32/real_time_mutex.h"
 
 namespace machine::sim {
 
 class CardClock {
 public:
-    CardClock(std::mutex& cardLock, ClockMode mode) : cardLock_(cardLock), mode_(mode) {}
+    CardClock(win32::RealTimeMutex& cardLock, ClockMode mode) : cardLock_(cardLock), mode_(mode) {}
     ~CardClock() { Stop(); }
     CardClock(const CardClock&) = delete;
     CardClock& operator=(const CardClock&) = delete;
@@ -29,8 +30,8 @@ public:
 
     // The clock thread's side: it loops until told to stop, and sleeps until woken.
     bool Stopping() const noexcept { return stop_; }
-    void Wait(std::unique_lock<std::mutex>& cardLock) { wake_.wait(cardLock); }
-    void WaitUntil(std::unique_lock<std::mutex>& cardLock, std::chrono::steady_clock::time_point when)
+    void Wait(std::unique_lock<win32::RealTimeMutex>& cardLock) { wake_.wait(cardLock); }
+    void WaitUntil(std::unique_lock<win32::RealTimeMutex>& cardLock, std::chrono::steady_clock::time_point when)
     {
         wake_.wait_until(cardLock, when);
     }
@@ -40,9 +41,9 @@ public:
     void Stop();
 
 private:
-    std::mutex& cardLock_;
+    win32::RealTimeMutex& cardLock_;
     ClockMode mode_;
-    std::condition_variable wake_;
+    std::condition_variable_any wake_;
     std::thread thread_;
     bool stop_ = false;
 };

@@ -26,6 +26,7 @@
 #include "open_files.h"
 #include "stored_state.h"
 #include "transports.h"
+#include "win32/real_time_mutex.h"
 
 namespace machine {
 namespace sim {
@@ -103,7 +104,7 @@ public:
     void Cleanup(std::uint64_t file);
 
     // The card's lock: everything below runs with it held.
-    [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+    [[nodiscard]] std::unique_lock<win32::RealTimeMutex> Lock() { return std::unique_lock(mutex_); }
 
     sim::Outcome Dispatch(const sim::Request& request);
     bool InUse() const noexcept;
@@ -166,7 +167,7 @@ private:
 
     const CardConfig original_;  // as built, before any test changed it
     CardConfig config_;
-    std::mutex mutex_;
+    win32::RealTimeMutex mutex_;  // the clock thread takes it every period
     std::mutex saving_;  // one save at a time, taken before the card's lock
     sim::MixerState mixer_;
     sim::CardSettings settings_;

@@ -134,7 +134,7 @@ void TransportSessions::OweEvent(const Transport& transport, LONGLONG dueAt)
     if (transport.event) owedEvents_.push_back({transport.event, dueAt});
 }
 
-void TransportSessions::SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<OwedEvent>& batch)
+void TransportSessions::SetOwedEvents(std::unique_lock<win32::RealTimeMutex>& cardLock, std::vector<OwedEvent>& batch)
 {
     if (owedEvents_.empty()) return;
     // Copied, not swapped: what the list keeps stays with it, and an open that makes room

@@ -12,6 +12,7 @@
 #include "machine/card_driver_hooks.h"
 #include "open_files.h"
 #include "shared_pages.h"
+#include "win32/real_time_mutex.h"
 #include "win32/object_ref.h"
 
 namespace machine::sim {
@@ -101,7 +102,7 @@ public:
     void OweEvent(const Transport& transport, LONGLONG dueAt = 0);
     // Sets the events the ticks owe with the card's lock let go, through the caller's own
     // batch: each thread that ticks (the clock, a test's Advance) brings one.
-    void SetOwedEvents(std::unique_lock<std::mutex>& cardLock, std::vector<OwedEvent>& batch);
+    void SetOwedEvents(std::unique_lock<win32::RealTimeMutex>& cardLock, std::vector<OwedEvent>& batch);
     // When the events were set, with or without the card's lock.
     const EventStamps& Stamps() const noexcept { return stamps_; }
 

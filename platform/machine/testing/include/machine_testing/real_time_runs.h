@@ -11,7 +11,7 @@
 //         RealTimeRun run;
 //         ... stream, then, for a frame found played twice:
 //         run.fault = "frame 123 played twice";
-//         run.systemLateness = SystemLateness(Hooks(), {worker}, due - 2 * period, due);
+//         run.systemLateness = SystemLateness(Hooks(), {worker}, log.dues[tick - 2], log.dues[tick]);
 //         return run;
 //     });
 #pragma once
