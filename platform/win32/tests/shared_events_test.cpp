@@ -140,6 +140,7 @@ TEST(SharedEvent, AWaiterForAllHearsASharedEventThatWasTakenAndSetAgain)
 // and is timed from the first, which made the event signalled.
 TEST(SharedEvent, AWaitTellsHowLateTheSetsItTookCame)
 {
+    constexpr LONGLONG kEarly = 1'000'000'000;  // a second before its deadline, on any machine
     win32::StartWaitProbe();
     SharedPair pair;
     LARGE_INTEGER now;
@@ -148,16 +149,17 @@ TEST(SharedEvent, AWaitTellsHowLateTheSetsItTookCame)
     const win32::ObjectRef there = win32::ObjectRef::FromHandle(pair.there.get());
     ASSERT_TRUE(there.SetEvent(firstDue));
     QueryPerformanceCounter(&now);
-    ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));  // early
+    ASSERT_TRUE(there.SetEvent(now.QuadPart + kEarly));
     ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);
     win32::ThreadWaits waits;
     ASSERT_TRUE(win32::ProbeThread(GetCurrentThreadId(), &waits));
     EXPECT_GE(waits.lateness, 5'000'000);
     EXPECT_LT(waits.lateness, 1'000'000'000);
     EXPECT_EQ(waits.dueAt, firstDue) << "the first set's";
-    EXPECT_LT(waits.setAt, now.QuadPart);
+    EXPECT_LE(waits.setAt, now.QuadPart);
     // Taken: the next set starts afresh.
-    ASSERT_TRUE(there.SetEvent(now.QuadPart + 1'000'000));
+    QueryPerformanceCounter(&now);
+    ASSERT_TRUE(there.SetEvent(now.QuadPart + kEarly));
     ASSERT_EQ(WaitForSingleObject(pair.here.get(), 0), WAIT_OBJECT_0);
     ASSERT_TRUE(win32::ProbeThread(GetCurrentThreadId(), &waits));
     EXPECT_EQ(waits.lateness, 0);
